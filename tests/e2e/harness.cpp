@@ -79,7 +79,10 @@ Result Exec(const std::vector<std::string>& argv, const std::map<std::string, st
             int timeout_s) {
   int out_pipe[2];
   int err_pipe[2];
-  if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) throw std::runtime_error("pipe");
+  // Close-on-exec: a program started at the same time from another thread
+  // must not hold these pipes open, or this read would wait for it to end.
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe");
   std::vector<std::string> env_strings = Environment(env);
   auto envp = Pointers(env_strings);
   std::vector<std::string> args = argv;

@@ -4,17 +4,20 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <latch>
 #include <memory>
 #include <random>
+#include <thread>
 
 #include "tests/e2e/harness.h"
 
 namespace e2e {
 namespace {
 
-std::string Invoice(int items, const std::string& danfe_options) {
-  std::string file = "[ide]\nnNF=1234\nserie=1\n[Danfe]\n" + danfe_options +
-                     "[DadosNota]\nnum_itens_na_nota=" + std::to_string(items) + "\n";
+std::string Invoice(int items, const std::string& danfe_options, int number = 1234) {
+  std::string file = "[ide]\nnNF=" + std::to_string(number) + "\nserie=1\n[Danfe]\n" +
+                     danfe_options + "[DadosNota]\nnum_itens_na_nota=" + std::to_string(items) +
+                     "\n";
   for (int i = 1; i <= items; ++i)
     file += "[det nItem=" + std::to_string(i) + "]\ncProd=P" + std::to_string(i) +
             "\nxProd=ITEM\nqCom=1\nvUnCom=1.00\nvProd=1.00\n";
@@ -139,6 +142,67 @@ TEST_F(PrintTest, EveryItemReachesPaperOnce) {
     const std::string label = "FL " + std::to_string(n) + "/" + std::to_string(sheets);
     EXPECT_EQ(count(label), 1u) << label;
   }
+}
+
+// A print server starts one run per invoice, dozens at the same moment: half
+// of them print on the PDF printer, half write one and the same file.
+TEST_F(PrintTest, ManyRunsAtOnce) {
+  constexpr int kRuns = 20;
+  const TempDir out;
+  const auto shared = out.path() / "nota.pdf";
+  // Invoices 101.. print, 201.. go to the shared file.
+  std::vector<std::string> files;
+  for (int i = 0; i < kRuns; ++i) {
+    files.push_back(
+        dir_.Write("print" + std::to_string(i) + ".ini", Invoice(3, "Exportar=S\n", 101 + i))
+            .string());
+    files.push_back(dir_.Write("file" + std::to_string(i) + ".ini",
+                               Invoice(3, "ArquivoPDF=" + shared.string() + "\n", 201 + i))
+                        .string());
+  }
+  std::vector<Result> results(files.size());
+  {
+    std::latch start(static_cast<std::ptrdiff_t>(files.size()));
+    std::vector<std::jthread> runs;
+    for (size_t i = 0; i < files.size(); ++i)
+      runs.emplace_back([&, i] {
+        start.arrive_and_wait();
+        results[i] =
+            Exec({DanfeBinary(), files[i]},
+                 {{"CUPS_SERVER", cups_->server()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 120);
+      });
+  }
+  for (size_t i = 0; i < files.size(); ++i)
+    EXPECT_EQ(results[i].status, 0) << files[i] << ": " << results[i].err;
+
+  // Which of the invoices first..first+kRuns-1 a PDF shows.
+  auto numbers_in = [&](const std::filesystem::path& pdf, int first) {
+    const std::string text = PdfText(pdf);
+    std::vector<int> found;
+    for (int n = first; n < first + kRuns; ++n)
+      if (text.find("000.000." + std::to_string(n)) != std::string::npos) found.push_back(n);
+    return found;
+  };
+  const auto pdfs = cups_->Pdfs("PDFCreator");
+  EXPECT_EQ(pdfs.size(), static_cast<size_t>(kRuns));
+  std::map<int, int> jobs_of;
+  for (const auto& pdf : pdfs) {
+    const auto found = numbers_in(pdf, 101);
+    EXPECT_EQ(found.size(), 1u) << pdf;
+    for (int n : found) ++jobs_of[n];
+  }
+  for (int n = 101; n < 101 + kRuns; ++n) EXPECT_EQ(jobs_of[n], 1) << "invoice " << n;
+  EXPECT_TRUE(cups_->Pdfs("Default").empty());
+
+  // The shared path holds one whole PDF of one of the runs, and nothing else
+  // was left beside it.
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(out.path()))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"nota.pdf"});
+  const Result check = Exec({"/usr/bin/qpdf", "--check", shared.string()});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  EXPECT_EQ(numbers_in(shared, 201).size(), 1u);
 }
 
 TEST_F(PrintTest, NothingIsPrinted) {
