@@ -7,6 +7,7 @@
 #include "app/desktop_module.h"
 #include "invoice/cp1252.h"
 #include "platform/pdf.h"
+#include "platform/print_job.h"
 #include "platform/session.h"
 
 namespace app {
@@ -64,7 +65,7 @@ void DesktopOutput::Preview() {
   Desktop().RunPreview(
       document,
       [this](const platform::PrintRequest& request) {
-        Desktop().PrintDocument(danfe_.report().Run(), request);
+        platform::PrintDocument(danfe_.report().Run(), request);
       },
       "Preview=S");
 }
@@ -80,8 +81,9 @@ void DesktopOutput::Print(const PrintSettings& settings) {
       .first_page = settings.first_page,
       .last_page = settings.last_page,
       .landscape = settings.landscape,
+      .options = settings.options,
   };
-  Desktop().PrintDocument(danfe_.report().Run(), request);
+  platform::PrintDocument(danfe_.report().Run(), request);
 }
 
 bool DesktopOutput::PrinterSetup(PrintSettings& settings, int pages) {
@@ -99,10 +101,11 @@ bool DesktopOutput::PrinterSetup(PrintSettings& settings, int pages) {
   settings.landscape = request.landscape;
   settings.first_page = request.first_page;
   settings.last_page = request.last_page;
+  settings.options = request.options;
   return true;
 }
 
-std::vector<std::string> DesktopOutput::PrinterNames() { return Desktop().PrinterNames(); }
+std::vector<std::string> DesktopOutput::PrinterNames() { return platform::PrinterNames(); }
 
 void DesktopOutput::WritePdfFile(const std::string& path, int first_page, int last_page) {
   report::Document document = danfe_.report().Run();

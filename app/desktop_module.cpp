@@ -1,5 +1,5 @@
 // The desktop module itself: libdanfe-desktop.so, loaded by the program
-// when it first needs a window, a picture or a printer.
+// when it first needs a window or a picture.
 #include "app/desktop_module.h"
 
 #include "platform/desktop.h"
@@ -23,16 +23,6 @@ class QtDesktop : public DesktopModule {
   report::Picture LoadPicture(const std::filesystem::path& path) override {
     return platform::LoadPicture(path);
   }
-  std::vector<std::string> PrinterNames() override {
-    platform::StartApplication();
-    return platform::PrinterNames();
-  }
-  void PrintDocument(const report::Document& document,
-                     const platform::PrintRequest& request) override {
-    platform::StartApplication();
-    // A cancelled job is the user's choice, not a failure.
-    platform::PrintDocument(document, request);
-  }
   bool RunPrintDialog(platform::PrintRequest& request, int pages,
                       const std::string& needs_window_option) override {
     platform::StartApplication();
@@ -49,8 +39,8 @@ class QtDesktop : public DesktopModule {
 }  // namespace
 }  // namespace app
 
-// The GUI application starts with the first window, dialog or printer;
-// pictures are read without it.
+// The GUI application starts with the first window or dialog; pictures are
+// read without it.
 extern "C" __attribute__((visibility("default"))) app::DesktopModule* DanfeDesktopModule() {
   static app::QtDesktop* desktop = new app::QtDesktop;
   return desktop;

@@ -11,8 +11,8 @@
 
 namespace app {
 
-// Windows, pictures and printers: everything of the program that needs the
-// GUI libraries. It lives in a module of its own, libdanfe-desktop.so beside
+// Windows and pictures: everything of the program that needs the GUI
+// libraries. It lives in a module of its own, libdanfe-desktop.so beside
 // the program, loaded on first use, so that a run that needs none of it (a
 // PDF file, messages without a display) does not pay for loading them.
 // Texts are UTF-8; failures are exceptions with messages in Windows-1252.
@@ -26,9 +26,6 @@ class DesktopModule {
   // See platform/pictures.h.
   virtual report::Picture LoadPicture(const std::filesystem::path& path) = 0;
   // See platform/printing.h.
-  virtual std::vector<std::string> PrinterNames() = 0;
-  virtual void PrintDocument(const report::Document& document,
-                             const platform::PrintRequest& request) = 0;
   virtual bool RunPrintDialog(platform::PrintRequest& request, int pages,
                               const std::string& needs_window_option) = 0;
   virtual void RunPreview(const report::Document& document,
@@ -39,7 +36,7 @@ class DesktopModule {
 // The module's file name, and the name of the function it exports:
 // extern "C" DesktopModule* DanfeDesktopModule(), which returns the module,
 // alive to the end of the process. The GUI application starts with the
-// first window, dialog or printer; pictures are read without it.
+// first window or dialog; pictures are read without it.
 inline constexpr const char* kDesktopModuleFile = "libdanfe-desktop.so";
 inline constexpr const char* kDesktopModuleEntry = "DanfeDesktopModule";
 

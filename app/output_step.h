@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace invoice {
@@ -19,6 +20,8 @@ struct PrintSettings {
   int printer_index = -1;  // position in the printer list; -1: the default printer
   int copies = 1;
   bool landscape = false;
+  // The print dialog's other choices, as print-system name/value pairs.
+  std::vector<std::pair<std::string, std::string>> options;
 };
 
 // The report platform as the output step uses it. Every call that runs a

@@ -2,15 +2,13 @@
 
 #include <cups/cups.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "invoice/cp1252.h"
-#include "platform/printing.h"
+#include "platform/print_job.h"
 
 namespace platform {
 namespace {
@@ -31,8 +29,48 @@ std::string LastError() {
   return text && *text ? text : "erro desconhecido";
 }
 
-// Qt names a queue's instance after a slash; the server knows the queue.
+bool Answered() { return cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE; }
+
+// An instance of a queue ("queue/instance", from lpoptions) prints on the
+// queue.
 std::string QueueOf(const std::string& printer) { return printer.substr(0, printer.find('/')); }
+
+std::string PrinterUri(const std::string& printer) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                   "/printers/%s", QueueOf(printer).c_str());
+  return uri;
+}
+
+ipp_t* NewRequest(ipp_op_t operation, const std::string& printer) {
+  ipp_t* request = ippNewRequest(operation);
+  if (!printer.empty()) {
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 PrinterUri(printer).c_str());
+  }
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               cupsUser());
+  return request;
+}
+
+void Want(ipp_t* request, std::initializer_list<const char*> attributes) {
+  const std::vector<const char*> names(attributes);
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                static_cast<int>(names.size()), nullptr, names.data());
+}
+
+// The "Default" line of an lpoptions file, as lpoptions -d writes it.
+std::string LpoptionsDefault(const std::string& path) {
+  std::ifstream file(path);
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.rfind("Default ", 0) != 0 && line.rfind("default ", 0) != 0) continue;
+    const size_t start = line.find_first_not_of(' ', 8);
+    if (start == std::string::npos) continue;
+    return line.substr(start, line.find_first_of(" \t", start) - start);
+  }
+  return "";
+}
 
 }  // namespace
 
@@ -45,22 +83,31 @@ PrintServer::PrintServer() {
   }
   // Without a callback, a read or write that waits longer fails.
   httpSetTimeout(http_, kTimeoutMs / 1000.0, nullptr, nullptr);
-  // One short question first: a server that takes connections but has
-  // stopped answering is found here, before Qt asks it anything.
   try {
-    ippDelete(Ask(ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), kNotPrinted));
+    ipp_t* request = NewRequest(IPP_OP_CUPS_GET_DEFAULT, "");
+    Want(request, {"printer-name"});
+    ipp_t* response = Ask(request, kNotPrinted);
+    if (const char* name =
+            ippGetString(ippFindAttribute(response, "printer-name", IPP_TAG_NAME), 0, nullptr)) {
+      default_ = name;
+    }
+    ippDelete(response);
   } catch (...) {
     httpClose(http_);
     throw;
   }
 }
 
-ipp_t* PrintServer::Ask(ipp_t* request, const char* outcome) {
+PrintServer::~PrintServer() { httpClose(http_); }
+
+ipp_t* PrintServer::Ask(ipp_t* request, const char* outcome, const std::string& document) {
   // cupsDoRequest waits minutes for a server that took the request but
   // never answers, whatever the connection's timeout; the first byte of the
   // answer is awaited here instead.
-  const http_status_t sent = cupsSendRequest(http_, request, "/", ippLength(request));
+  http_status_t sent = cupsSendRequest(http_, request, "/", ippLength(request) + document.size());
   ippDelete(request);
+  if (!document.empty() && sent == HTTP_STATUS_CONTINUE)
+    sent = cupsWriteRequestData(http_, document.data(), document.size());
   if (sent != HTTP_STATUS_CONTINUE && sent != HTTP_STATUS_OK) {
     Fail("O servidor de impress\u00e3o " + Quoted(cupsServer()) + " n\u00e3o respondeu (" +
          LastError() + "); o DANFE " + outcome);
@@ -79,20 +126,44 @@ ipp_t* PrintServer::Ask(ipp_t* request, const char* outcome) {
   return response;
 }
 
-PrintServer::~PrintServer() { httpClose(http_); }
+std::vector<std::string> PrintServer::PrinterNames() {
+  ipp_t* request = NewRequest(IPP_OP_CUPS_GET_PRINTERS, "");
+  Want(request, {"printer-name"});
+  ipp_t* response = Ask(request, kNotPrinted);
+  std::vector<std::string> names;
+  for (ipp_attribute_t* a = ippFindAttribute(response, "printer-name", IPP_TAG_NAME); a;
+       a = ippFindNextAttribute(response, "printer-name", IPP_TAG_NAME)) {
+    if (const char* name = ippGetString(a, 0, nullptr)) names.push_back(name);
+  }
+  ippDelete(response);
+  return names;
+}
+
+std::string PrintServer::DefaultPrinter() {
+  // The user's choice comes first, as every CUPS program takes it.
+  for (const char* variable : {"LPDEST", "PRINTER"}) {
+    const char* value = std::getenv(variable);
+    // PRINTER=lp is what many shells set without meaning a queue.
+    if (value && *value && !(std::string(variable) == "PRINTER" && std::string(value) == "lp"))
+      return value;
+  }
+  if (const char* home = std::getenv("HOME")) {
+    if (std::string user = LpoptionsDefault(std::string(home) + "/.cups/lpoptions"); !user.empty())
+      return user;
+  }
+  const char* root = std::getenv("CUPS_SERVERROOT");
+  if (std::string system = LpoptionsDefault(std::string(root ? root : "/etc/cups") + "/lpoptions");
+      !system.empty()) {
+    return system;
+  }
+  return default_;
+}
 
 void PrintServer::CheckQueue(const std::string& printer) {
-  const std::string queue = QueueOf(printer);
-  char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
-                   "/printers/%s", queue.c_str());
-  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-  static const char* const kWanted[] = {"printer-state", "printer-is-accepting-jobs"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
-                kWanted);
+  ipp_t* request = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, printer);
+  Want(request, {"printer-state", "printer-is-accepting-jobs"});
   ipp_t* response = Ask(request, kNotPrinted);
-  const bool ok = response && cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE;
+  const bool ok = Answered();
   ipp_attribute_t* state = ok ? ippFindAttribute(response, "printer-state", IPP_TAG_ENUM) : nullptr;
   ipp_attribute_t* accepting =
       ok ? ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN) : nullptr;
@@ -112,87 +183,46 @@ void PrintServer::CheckQueue(const std::string& printer) {
   }
 }
 
-// This user's jobs on the queue, done ones too.
-std::vector<PrintServer::Job> PrintServer::Jobs(const std::string& printer, const char* outcome) {
-  char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
-                   "/printers/%s", QueueOf(printer).c_str());
-  ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-               cupsUser());
-  ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", 1);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
-  static const char* const kWanted[] = {"job-id", "job-name", "job-state"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr,
-                kWanted);
-  ipp_t* response = Ask(request, outcome);
-  if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
-    ippDelete(response);
-    Fail("N\u00e3o foi poss\u00edvel consultar os trabalhos da impressora " + Quoted(printer) +
-         " (" + LastError() + "); o DANFE " + outcome);
-  }
-  std::vector<Job> out;
-  Job job{};
-  // Each job is one group of attributes; groups end at a separator.
-  for (ipp_attribute_t* a = ippFirstAttribute(response);; a = ippNextAttribute(response)) {
-    const char* name = a ? ippGetName(a) : nullptr;
-    if (!a || ippGetGroupTag(a) != IPP_TAG_JOB || !name) {
-      if (job.id > 0) out.push_back(job);
-      job = {};
-      if (!a) break;
-      continue;
-    }
-    const std::string key = name;
-    if (key == "job-id") job.id = ippGetInteger(a, 0);
-    if (key == "job-name") {
-      const char* title = ippGetString(a, 0, nullptr);
-      job.title = title ? title : "";
-    }
-    if (key == "job-state") job.state = ippGetInteger(a, 0);
-  }
+int PrintServer::Submit(const std::string& printer, const std::string& job_name,
+                        const std::string& pdf, int copies, const PrintOptions& options) {
+  ipp_t* request = NewRequest(IPP_OP_PRINT_JOB, printer);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, job_name.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+               "application/pdf");
+  cups_option_t* encoded = nullptr;
+  int count = 0;
+  for (const auto& [name, value] : options)
+    count = cupsAddOption(name.c_str(), value.c_str(), count, &encoded);
+  if (copies > 1) count = cupsAddOption("copies", std::to_string(copies).c_str(), count, &encoded);
+  // Options the server knows as operation attributes and those of the job.
+  cupsEncodeOptions2(request, count, encoded, IPP_TAG_OPERATION);
+  cupsEncodeOptions2(request, count, encoded, IPP_TAG_JOB);
+  cupsFreeOptions(count, encoded);
+
+  ipp_t* response = Ask(request, kMaybePrinted, pdf);
+  const bool accepted = Answered();
+  const int id = ippGetInteger(ippFindAttribute(response, "job-id", IPP_TAG_INTEGER), 0);
   ippDelete(response);
-  return out;
-}
-
-int PrintServer::LastJob(const std::string& printer) {
-  int last = 0;
-  for (const Job& job : Jobs(printer, kNotPrinted)) last = std::max(last, job.id);
-  return last;
-}
-
-void PrintServer::CheckSubmitted(const std::string& printer, int after, const std::string& title) {
-  const Job* found = nullptr;
-  const std::vector<Job> jobs = Jobs(printer, kMaybePrinted);
-  for (const Job& job : jobs)
-    if (job.id > after && job.title == title) found = &job;
-  if (!found) {
+  if (!accepted || id <= 0) {
     Fail("A impressora " + Quoted(printer) +
          " recusou o trabalho de impress\u00e3o; o DANFE n\u00e3o foi impresso");
   }
-  if (found->state == IPP_JSTATE_ABORTED || found->state == IPP_JSTATE_CANCELED) {
+  return id;
+}
+
+void PrintServer::CheckJob(const std::string& printer, int job_id) {
+  ipp_t* request = NewRequest(IPP_OP_GET_JOB_ATTRIBUTES, printer);
+  ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job_id);
+  Want(request, {"job-state"});
+  ipp_t* response = Ask(request, kMaybePrinted);
+  // A job the server no longer knows was done and forgotten.
+  const int state =
+      Answered() ? ippGetInteger(ippFindAttribute(response, "job-state", IPP_TAG_ENUM), 0) : 0;
+  ippDelete(response);
+  if (state == IPP_JSTATE_ABORTED || state == IPP_JSTATE_CANCELED) {
     Fail("O sistema de impress\u00e3o cancelou o trabalho na impressora " + Quoted(printer) +
          "; o DANFE n\u00e3o foi impresso");
   }
-}
-
-Deadline::Deadline(int seconds, std::string message)
-    : thread_([this, seconds, message = std::move(message)] {
-        std::unique_lock lock(mutex_);
-        if (done_changed_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; }))
-          return;
-        std::fprintf(stderr, "Danfe: %s\n", message.c_str());
-        std::fflush(stderr);
-        std::_Exit(1);
-      }) {}
-
-Deadline::~Deadline() {
-  {
-    const std::lock_guard lock(mutex_);
-    done_ = true;
-  }
-  done_changed_.notify_one();
-  thread_.join();
 }
 
 }  // namespace platform

@@ -12,10 +12,10 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProgressDialog>
 #include <QScreen>
 #include <QSpinBox>
 #include <QToolBar>
@@ -27,7 +27,6 @@
 #include "platform/desktop.h"
 #include "platform/output.h"
 #include "platform/painter.h"
-#include "platform/print_server.h"
 
 namespace platform {
 namespace {
@@ -45,17 +44,7 @@ void ShowError(const std::exception& e) {
   ShowMessage("Danfe", invoice::Cp1252ToUtf8(e.what()), MessageIcon::kError);
 }
 
-std::string NoAnswer(bool job_sent) {
-  return "O servidor de impress\u00e3o n\u00e3o respondeu em " +
-         std::to_string(kPrintSystemSeconds) + " segundos; o DANFE " +
-         (job_sent ? "pode n\u00e3o ter sido impresso" : "n\u00e3o foi impresso");
-}
-
-bool InRange(int page, int first, int last) {
-  return (first == 0 || page >= first) && (last == 0 || page <= last);
-}
-
-// A printer set up for our pages: A4 or the document's size, coordinates
+// A preview device for our pages: the document's sheet size, coordinates
 // from the sheet's corner.
 void SetUpPrinter(QPrinter& printer, const report::Document& document, bool landscape) {
   printer.setFullPage(true);
@@ -66,103 +55,43 @@ void SetUpPrinter(QPrinter& printer, const report::Document& document, bool land
   printer.setDocName(QString::fromStdString(document.title));
 }
 
-// Paints the pages in range; false when the user cancelled.
-bool PaintPages(QPrinter& printer, const report::Document& document, int first, int last) {
-  std::vector<const report::Page*> pages;
-  for (const report::Page& page : document.pages)
-    if (InRange(page.number(), first, last)) pages.push_back(&page);
-  if (pages.empty()) return true;
-
-  std::unique_ptr<QProgressDialog> progress;
-  if (HasDisplay()) {
-    progress = std::make_unique<QProgressDialog>(
-        QStringLiteral("Imprimindo %1...").arg(QString::fromStdString(document.title)),
-        QStringLiteral("Cancelar"), 0, static_cast<int>(pages.size()));
-    progress->setWindowTitle(QStringLiteral("Danfe"));
-    progress->setWindowModality(Qt::ApplicationModal);
-    progress->setMinimumDuration(0);
-    progress->setValue(0);
+// The dialog's choices beyond printer, copies and range, as the print
+// system names them; the printer's Properties are already in that form.
+PrintOptions DialogOptions(QPrinter& printer) {
+  PrintOptions options;
+  const bool landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+  switch (printer.duplex()) {
+    case QPrinter::DuplexNone:
+      options.emplace_back("sides", "one-sided");
+      break;
+    case QPrinter::DuplexAuto:
+      options.emplace_back("sides", landscape ? "two-sided-short-edge" : "two-sided-long-edge");
+      break;
+    case QPrinter::DuplexLongSide:
+      options.emplace_back("sides", "two-sided-long-edge");
+      break;
+    case QPrinter::DuplexShortSide:
+      options.emplace_back("sides", "two-sided-short-edge");
+      break;
   }
-  QPainter painter;
-  if (!painter.begin(&printer)) {
-    Fail("N\u00e3o foi poss\u00edvel iniciar a impress\u00e3o na impressora \"" +
-         printer.printerName().toStdString() + "\"");
+  options.emplace_back("print-color-mode",
+                       printer.colorMode() == QPrinter::GrayScale ? "monochrome" : "color");
+  if (printer.copyCount() > 1) {
+    options.emplace_back("multiple-document-handling",
+                         printer.collateCopies() ? "separate-documents-collated-copies"
+                                                 : "separate-documents-uncollated-copies");
   }
-  const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
-  const QRectF page_rect = printer.pageRect(QPrinter::DevicePixel);
-  const QTransform to_device =
-      TenthsToDevice(printer.logicalDpiX(), printer.logicalDpiY(), page_rect.left() - paper.left(),
-                     page_rect.top() - paper.top());
-  for (size_t i = 0; i < pages.size(); ++i) {
-    if (progress) {
-      progress->setValue(static_cast<int>(i));
-      QApplication::processEvents();
-      if (progress->wasCanceled()) {
-        printer.abort();
-        return false;
-      }
-    }
-    if (i > 0) printer.newPage();
-    PaintPage(*pages[i], painter, to_device);
-  }
-  {
-    // Ending the painter hands the job to the print server.
-    const Deadline deadline(kPrintSystemSeconds, NoAnswer(true));
-    painter.end();
-  }
-  if (progress) progress->setValue(static_cast<int>(pages.size()));
-  if (printer.printerState() == QPrinter::Error) {
-    Fail("A impressora \"" + printer.printerName().toStdString() +
-         "\" recusou o trabalho de impress\u00e3o");
-  }
-  return true;
+  // Qt's dialog keeps the printer's Properties (paper source, quality, the
+  // printer's own options) and its page set and banners as name/value pairs
+  // under this engine key.
+  constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+  const QStringList pairs = printer.printEngine()->property(kCupsOptions).toStringList();
+  for (qsizetype i = 0; i + 1 < pairs.size(); i += 2)
+    options.emplace_back(pairs[i].toStdString(), pairs[i + 1].toStdString());
+  return options;
 }
 
 }  // namespace
-
-std::vector<std::string> PrinterNames() {
-  // Qt's list waits minutes for a server that takes connections but has
-  // stopped answering: the server is asked first, within its own bound.
-  const PrintServer server;
-  const Deadline deadline(kPrintSystemSeconds, NoAnswer(false));
-  std::vector<std::string> names;
-  for (const QString& name : QPrinterInfo::availablePrinterNames())
-    names.push_back(name.toStdString());
-  return names;
-}
-
-std::string DefaultPrinterName() { return QPrinterInfo::defaultPrinterName().toStdString(); }
-
-PrintOutcome PrintDocument(const report::Document& document, const PrintRequest& request) {
-  // First the server itself, so that a server that is down is not taken for
-  // one without printers.
-  PrintServer server;
-  std::unique_ptr<QPrinter> printer;  // made inside the deadline: it asks the server too
-  std::string target;
-  {
-    const Deadline deadline(kPrintSystemSeconds, NoAnswer(false));
-    const std::vector<std::string> names = PrinterNames();
-    if (names.empty()) {
-      Fail("Nenhuma impressora est\u00e1 instalada; o DANFE n\u00e3o foi impresso");
-    }
-    target = request.printer.empty() ? DefaultPrinterName() : request.printer;
-    if (target.empty()) target = names.front();  // printers but no default: the first one
-    printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setPrinterName(QString::fromStdString(target));
-    if (!printer->isValid()) {
-      Fail("A impressora \"" + target + "\" n\u00e3o est\u00e1 dispon\u00edvel");
-    }
-  }
-  server.CheckQueue(target);
-  const int last_job = server.LastJob(target);
-  SetUpPrinter(*printer, document, request.landscape);
-  printer->setCopyCount(std::max(1, request.copies));
-  if (!PaintPages(*printer, document, request.first_page, request.last_page)) {
-    return PrintOutcome::kCancelled;
-  }
-  server.CheckSubmitted(target, last_job, document.title);
-  return PrintOutcome::kPrinted;
-}
 
 bool RunPrintDialog(PrintRequest& request, int pages, const std::string& needs_window_option) {
   if (!HasDisplay()) Fail(NeedsWindow(needs_window_option));
@@ -183,7 +112,9 @@ bool RunPrintDialog(PrintRequest& request, int pages, const std::string& needs_w
   dialog.setPrintRange(QAbstractPrintDialog::AllPages);
   if (dialog.exec() != QDialog::Accepted) return false;
 
-  request.printer = printer.printerName().toStdString();
+  // An instance of a queue ("queue/instance") prints on its queue.
+  const std::string chosen = printer.printerName().toStdString();
+  request.printer = chosen.substr(0, chosen.find('/'));
   // The printer may have gone while the dialog was open; the job must not
   // go to another one instead.
   const std::vector<std::string> names = PrinterNames();
@@ -200,6 +131,7 @@ bool RunPrintDialog(PrintRequest& request, int pages, const std::string& needs_w
     request.first_page = 0;
     request.last_page = 0;
   }
+  request.options = DialogOptions(printer);
   return true;
 }
 

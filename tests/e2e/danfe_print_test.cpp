@@ -131,19 +131,20 @@ TEST_F(DanfePrintTest, TextSitsWhereTheLayoutPutIt) {
     if (!run || run->bytes.empty() || run->bytes.find(' ') != std::string::npos) continue;
     const std::string text = invoice::Cp1252ToUtf8(run->bytes);
     const report::FaceMetrics face = metrics.Measure(run->font);
-    const double top = (run->baseline - face.ascent).value();
+    const double bottom = (run->baseline + face.descent).value();
     auto distance = [&](const Word& w) {
-      return std::abs(w.x_min - run->x.value()) + std::abs(w.y_min - top);
+      return std::abs(w.x_min - run->x.value()) + std::abs(w.y_max - bottom);
     };
     const Word* best = nullptr;
     for (const Word& w : pages[0])
       if (w.text == text && (!best || distance(w) < distance(*best))) best = &w;
     ASSERT_NE(best, nullptr) << text;
     SCOPED_TRACE(text);
-    // Within 0.2 mm: start, end, top and bottom of the line.
+    // Within 0.2 mm: start, end and bottom of the line. The top is the
+    // ascent that the queue's PDF renderer writes for the fonts it embeds
+    // anew, not where the glyphs stand.
     EXPECT_NEAR(best->x_min, run->x.value(), 2);
     EXPECT_NEAR(best->x_max, (run->x + run->width).value(), 2);
-    EXPECT_NEAR(best->y_min, (run->baseline - face.ascent).value(), 2);
     EXPECT_NEAR(best->y_max, (run->baseline + face.descent).value(), 2);
     ++compared;
   }
@@ -174,8 +175,8 @@ TEST_F(DanfePrintTest, TextSitsWhereTheLayoutPutIt) {
   for (const Place& p : places) {
     const Word* w = find(p.word, p.top_mm);
     ASSERT_NE(w, nullptr) << p.word;
+    // Heights are the layout's own, checked word by word above.
     EXPECT_NEAR(p.right ? w->x_max : w->x_min, p.x_mm * 10, 2) << p.word;
-    EXPECT_NEAR(w->y_min, p.top_mm * 10, 8) << p.word;  // the box top, within the font's leading
   }
   (void)recipient;
 
@@ -187,6 +188,48 @@ TEST_F(DanfePrintTest, TextSitsWhereTheLayoutPutIt) {
   size_t count = 0;
   for (size_t at = 0; (at = text.find("SEM VALOR FISCAL", at)) != std::string::npos; ++at) ++count;
   EXPECT_EQ(count, 2u);
+}
+
+// What a printer gets is what the PDF file holds: the example invoice sent
+// to the queue and written with ArquivoPDF, word for word, each within
+// 0.1 mm (start, end and bottom; see above for the top).
+TEST_F(DanfePrintTest, PrintedSheetsMatchThePdfFile) {
+  std::ifstream in(SourceDir() / "examples/nota.ini", std::ios::binary);
+  std::stringstream example;
+  example << in.rdbuf();
+  const fs::path printed = Print("[Danfe]\r\nExportar=S\r\n" + example.str());
+  const fs::path file = dir_.path() / "nota.pdf";
+  const auto ini =
+      dir_.Write("file.ini", "[Danfe]\r\nArquivoPDF=" + file.string() + "\r\n" + example.str());
+  const Result r = Exec({DanfeBinary(), ini.string()}, {{"DISPLAY", ""}});
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  auto on_paper = Words(printed);
+  const auto in_file = Words(file);
+  ASSERT_EQ(on_paper.size(), in_file.size());
+  int compared = 0;
+  for (size_t p = 0; p < in_file.size(); ++p) {
+    // The renderer may draw in another order: each word of the file is
+    // matched with the nearest word of the same text on paper, once.
+    std::vector<Word>& left = on_paper[p];
+    EXPECT_EQ(left.size(), in_file[p].size()) << "page " << p + 1;
+    for (const Word& b : in_file[p]) {
+      auto distance = [&](const Word& a) {
+        return std::abs(a.x_min - b.x_min) + std::abs(a.y_max - b.y_max);
+      };
+      auto best = left.end();
+      for (auto a = left.begin(); a != left.end(); ++a)
+        if (a->text == b.text && (best == left.end() || distance(*a) < distance(*best))) best = a;
+      ASSERT_NE(best, left.end()) << "page " << p + 1 << ": " << b.text;
+      SCOPED_TRACE(b.text);
+      EXPECT_NEAR(best->x_min, b.x_min, 1);
+      EXPECT_NEAR(best->x_max, b.x_max, 1);
+      EXPECT_NEAR(best->y_max, b.y_max, 1);
+      left.erase(best);
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 200);
 }
 
 // The barcode at natural size: one bitmap pixel is 1/96 inch, so a raster of

@@ -145,7 +145,7 @@ TEST(PdfFileTest, UnwritableFolders) {
 }
 
 // The PDF file needs none of the desktop module: a program copied without
-// it still writes the file, and a run that does need it says why it cannot.
+// it still writes the file.
 TEST(PdfFileTest, NeedsNoDesktopModule) {
   TempDir dir;
   const auto program = dir.path() / "danfe";
@@ -158,13 +158,13 @@ TEST(PdfFileTest, NeedsNoDesktopModule) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(PdfInfo(pdf).at("Pages"), "2");
 
+  // Printing needs no module either: the run goes as far as the print
+  // server (none here).
   r = Exec({program.string(), dir.Write("b.ini", Invoice(1, "Exportar=S\n")).string()}, kBare);
   EXPECT_EQ(r.status, 1);
-  const std::string module = (dir.path() / "libdanfe-desktop.so").string();
-  EXPECT_EQ(r.err, "Danfe: Não foi possível carregar a parte gráfica do programa (" + module +
-                       "): " + module +
-                       ": cannot open shared object file: No such file or "
-                       "directory.\n");
+  EXPECT_EQ(r.err,
+            "Danfe: Não foi possível conectar ao servidor de impressão \"/nonexistent/cups.sock\"; "
+            "o DANFE não foi impresso.\n");
 }
 
 }  // namespace
