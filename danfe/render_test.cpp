@@ -17,7 +17,7 @@
 
 #include "danfe/danfe.h"
 #include "danfe/test_invoice.h"
-#include "platform/font_metrics.h"
+#include "platform/truetype.h"
 #include "platform/gui.h"
 #include "platform/output.h"
 
@@ -58,7 +58,7 @@ report::Document Print(Danfe& danfe) {
 
 std::shared_ptr<const report::FontMetrics> RealFonts() {
   platform::EnsureGuiApplication();
-  return std::make_shared<platform::QtFontMetrics>();
+  return std::make_shared<platform::FontFileMetrics>();
 }
 
 InvoiceFile SixtyItems() {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/font_metrics.h"
+#include "platform/truetype.h"
 #include "platform/gui.h"
 #include "report/test_layout.h"
 
@@ -31,7 +31,7 @@ class Output : public ::testing::Test {
            ("danfe-output-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
-    layout_ = report::testing::MakeTestLayout(std::make_shared<QtFontMetrics>());
+    layout_ = report::testing::MakeTestLayout(std::make_shared<FontFileMetrics>());
     rows_ = report::testing::MakeRows(30);
     report::Report& r = *layout_->report;
     r.set_data_source(rows_.get());
@@ -93,7 +93,7 @@ TEST_F(Output, PdfTextSitsWhereTheLayoutPutIt) {
   ASSERT_EQ(pages.size(), doc_.pages.size());
   ASSERT_EQ(pages.size(), 2u);
   const report::FaceMetrics* face = nullptr;
-  QtFontMetrics metrics;
+  FontFileMetrics metrics;
   int compared = 0;
   for (size_t p = 0; p < pages.size(); ++p) {
     for (const report::PageItem& item : doc_.pages[p].items()) {

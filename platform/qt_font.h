@@ -7,16 +7,17 @@
 
 namespace platform {
 
-// The em size at which fonts are loaded for measuring and drawing; large, so
-// that whole-pixel sizes lose nothing.
+// The em size at which faces are loaded for drawing; large, so that
+// whole-pixel sizes lose nothing.
 inline constexpr int kEmPixels = 2048;
 
 // The em size of a font in tenths of a millimetre.
 inline double EmTenths(const report::FontSpec& font) { return font.size * 254.0 / 72.0; }
 
-// One face (name and weight) loaded once at kEmPixels, with the glyph and
-// the advance of every Windows-1252 byte. Nothing is hinted, so every size
-// is this face scaled: measuring and drawing never ask the font engine again.
+// A layout face for drawing on Qt's devices (the preview, pictures of
+// sheets): the very font file, glyphs and advances that the layout measured
+// and the PDF embeds (platform/truetype.h), loaded once at kEmPixels.
+// Nothing is hinted, so every size is this face scaled.
 struct QtFace {
   static constexpr quint32 kNoGlyph = 0xFFFFFFFF;  // a byte that draws nothing
 
@@ -26,7 +27,8 @@ struct QtFace {
 };
 
 // The face of a layout font, loaded on first use and kept for the process.
-// Needs a Qt GUI application object.
+// Needs a Qt GUI application object. Throws FontError when the font file
+// cannot be found or read.
 const QtFace& FaceOf(const report::FontSpec& font);
 
 }  // namespace platform

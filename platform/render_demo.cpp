@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/font_metrics.h"
+#include "platform/truetype.h"
 #include "platform/gui.h"
 #include "platform/output.h"
 #include "report/test_layout.h"
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     std::from_chars(arg.data(), arg.data() + arg.size(), rows);
   }
   platform::EnsureGuiApplication();
-  auto layout = report::testing::MakeTestLayout(std::make_shared<platform::QtFontMetrics>());
+  auto layout = report::testing::MakeTestLayout(std::make_shared<platform::FontFileMetrics>());
   auto data = report::testing::MakeRows(rows);
   report::Report& r = *layout->report;
   r.set_data_source(data.get());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFont>
 #include <QPainterPath>
 #include <QRawFont>
 #include <cstdlib>
@@ -12,7 +13,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/font_metrics.h"
+#include "invoice/cp1252.h"
 #include "platform/gui.h"
 #include "platform/qt_font.h"
 
@@ -68,10 +69,21 @@ std::string_view GlyphBytes(std::string_view font, int glyph) {
   return Table(font, "glyf").substr(start, end - start);
 }
 
+// Qt's own font database, as an independent reader of the same files: the
+// face it picks for a layout font, unhinted at 2048 pixels per em.
+QRawFont QtDatabaseFace(const report::FontSpec& wanted) {
+  QFont font(QString::fromStdString(wanted.name));
+  font.setPixelSize(2048);
+  font.setBold(wanted.bold);
+  font.setKerning(false);
+  font.setHintingPreference(QFont::PreferNoHinting);
+  font.setStyleStrategy(QFont::PreferOutline);
+  return QRawFont::fromFont(font);
+}
+
 TEST(FontFileMetrics, MeasuresAndMapsAsQtDoes) {
   StartQt();
   const FontFileMetrics files;
-  const QtFontMetrics qt;
   for (bool bold : {false, true}) {
     SCOPED_TRACE(bold ? "bold" : "regular");
     const report::FontSpec font{.bold = bold};
@@ -80,26 +92,76 @@ TEST(FontFileMetrics, MeasuresAndMapsAsQtDoes) {
     EXPECT_EQ(face.path, std::string("/usr/share/fonts/truetype/liberation2/LiberationSerif-") +
                              (bold ? "Bold" : "Regular") + ".ttf");
     EXPECT_EQ(&face, &FontFaceOf({.size = 3, .bold = bold}));
-    // Qt read the same file: its tables are byte for byte this file's.
-    const QtFace& qt_face = FaceOf(font);
+    // Qt's database found the same file: its tables are byte for byte this
+    // file's.
+    const QRawFont qt = QtDatabaseFace(font);
     const std::string file = ReadFile(face.path);
     for (const char* tag : {"head", "glyf", "hmtx"}) {
-      const QByteArray table = qt_face.raw.fontTable(tag);
+      const QByteArray table = qt.fontTable(tag);
       EXPECT_EQ(std::string_view(table.constData(), table.size()), Table(file, tag)) << tag;
     }
-    for (int b = 0; b < 256; ++b) {
-      const bool qt_drawn = qt_face.glyph[b] != QtFace::kNoGlyph;
+    std::array<double, 256> qt_advance{};  // at 2048 pixels per em
+    for (int b = 0x20; b < 256; ++b) {
+      const char byte = static_cast<char>(b);
+      const QList<quint32> glyphs = qt.glyphIndexesForString(
+          QString::fromStdString(invoice::Cp1252ToUtf8(std::string_view(&byte, 1))));
+      const bool qt_drawn = glyphs.size() == 1;
       EXPECT_EQ(face.drawn[b], qt_drawn) << b;
-      EXPECT_EQ(face.glyph[b], qt_drawn ? qt_face.glyph[b] : 0) << b;
+      if (!qt_drawn) continue;
+      EXPECT_EQ(face.glyph[b], glyphs[0]) << b;
+      qt_advance[b] = qt.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics)[0].x();
     }
+    for (int b = 0; b < 0x20; ++b) EXPECT_FALSE(face.drawn[b]) << b;
     for (double size : {5.0, 6.0, 10.0}) {
       const report::FaceMetrics mine = files.Measure({.size = size, .bold = bold});
-      const report::FaceMetrics theirs = qt.Measure({.size = size, .bold = bold});
-      EXPECT_NEAR(mine.ascent.value(), theirs.ascent.value(), 1e-9) << size;
-      EXPECT_NEAR(mine.descent.value(), theirs.descent.value(), 1e-9) << size;
+      const double scale = size * 254.0 / 72.0 / 2048;
+      EXPECT_NEAR(mine.ascent.value(), qt.ascent() * scale, 1e-9) << size;
+      EXPECT_NEAR(mine.descent.value(), qt.descent() * scale, 1e-9) << size;
       for (int b = 0; b < 256; ++b) {
-        EXPECT_NEAR(mine.advance[b], theirs.advance[b], 1e-9) << size << " byte " << b;
+        EXPECT_NEAR(mine.advance[b], qt_advance[b] * scale, 1e-9) << size << " byte " << b;
       }
+    }
+  }
+}
+
+// Liberation Serif shares the metrics of Times New Roman: 2048 units per em,
+// ascent 1825, descent 443; an em of 10 pt is 35.28 tenths of a millimetre.
+TEST(FontFileMetrics, MeasuresTimesNewRomanUnhinted) {
+  auto units = [](double n, double size = 10) { return n / 2048 * size * 254.0 / 72.0; };
+  const FontFileMetrics metrics;
+  const report::FaceMetrics regular = metrics.Measure({.size = 10});
+  EXPECT_NEAR(regular.ascent.value(), units(1825), 1e-6);
+  EXPECT_NEAR(regular.descent.value(), units(443), 1e-6);
+  EXPECT_NEAR(regular.pitch().value(), units(2268), 1e-6);
+  struct Case {
+    unsigned char byte;
+    double units;
+  };
+  for (const Case& c : {Case{'A', 1479}, Case{'a', 909}, Case{' ', 512}, Case{'1', 1024},
+                        Case{0xC7, 1366} /* C cedilla */, Case{0x80, 1024} /* euro */}) {
+    EXPECT_NEAR(regular.advance[c.byte], units(c.units), 1e-6) << int(c.byte);
+  }
+  EXPECT_EQ(regular.advance['\r'], 0);
+
+  const report::FaceMetrics bold = metrics.Measure({.size = 6, .bold = true});
+  EXPECT_NEAR(bold.advance['a'], units(1024, 6), 1e-6);
+  EXPECT_NEAR(bold.ascent.value(), units(1825, 6), 1e-6);
+}
+
+// What the preview draws with: the same file, glyphs and advances.
+TEST(QtFace, DrawsTheLayoutsOwnFile) {
+  StartQt();
+  for (bool bold : {false, true}) {
+    const report::FontSpec font{.bold = bold};
+    const FontFace& file = FontFaceOf(font);
+    const QtFace& face = FaceOf(font);
+    const QByteArray glyf = face.raw.fontTable("glyf");
+    EXPECT_EQ(std::string_view(glyf.constData(), glyf.size()), Table(ReadFile(file.path), "glyf"));
+    const report::FaceMetrics metrics = FontFileMetrics().Measure({.size = 10, .bold = bold});
+    for (int b = 0; b < 256; ++b) {
+      EXPECT_EQ(face.glyph[b], file.drawn[b] ? file.glyph[b] : QtFace::kNoGlyph) << b;
+      EXPECT_NEAR(face.advance[b] * EmTenths({.size = 10}) / kEmPixels, metrics.advance[b], 1e-9)
+          << b;
     }
   }
 }

@@ -15,7 +15,7 @@
 #include "danfe/danfe.h"
 #include "invoice/cp1252.h"
 #include "invoice/ini_reader.h"
-#include "platform/font_metrics.h"
+#include "platform/truetype.h"
 #include "platform/gui.h"
 #include "tests/e2e/harness.h"
 
@@ -92,7 +92,7 @@ class DanfePrintTest : public ::testing::Test {
   // last pass does.
   static report::Document Layout(const std::string& invoice) {
     NoLogo desktop;
-    danfe::Danfe danfe(std::make_shared<platform::QtFontMetrics>(), desktop);
+    danfe::Danfe danfe(std::make_shared<platform::FontFileMetrics>(), desktop);
     const invoice::IniFile data = invoice::IniFile::Parse(invoice);
     danfe.Fill(data);
     danfe.set_total_sheets(static_cast<int>(danfe.report().Run().pages.size()));
@@ -124,7 +124,7 @@ TEST_F(DanfePrintTest, TextSitsWhereTheLayoutPutIt) {
   Exec({"/usr/bin/pdftoppm", "-png", "-r", "100", "-f", "1", "-l", "1", pdf.string(),
         (TestOutputDir() / "danfe-head-page").string()});
 
-  platform::QtFontMetrics metrics;
+  platform::FontFileMetrics metrics;
   int compared = 0;
   for (const report::PageItem& item : layout.pages[0].items()) {
     const auto* run = std::get_if<report::TextRun>(&item);
