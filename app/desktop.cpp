@@ -7,6 +7,7 @@
 #include "app/desktop_module.h"
 #include "invoice/cp1252.h"
 #include "platform/pdf.h"
+#include "platform/pictures.h"
 #include "platform/print_job.h"
 #include "platform/session.h"
 
@@ -51,7 +52,20 @@ std::filesystem::path DesktopServices::ProgramFolder() {
 }
 
 report::Picture DesktopServices::LoadPicture(const std::filesystem::path& path) {
-  return Desktop().LoadPicture(path);
+  // Every report pass asks again; the file is decoded once per run.
+  if (!logo_ || logo_->path != path) {
+    logo_ = Logo{.path = path, .picture = {}, .error = {}};
+    try {
+      logo_->picture =
+          platform::LoadPicture(path, [](const std::string& bytes, const std::string& extension) {
+            return Desktop().DrawMetafile(bytes, extension);
+          });
+    } catch (...) {
+      logo_->error = std::current_exception();
+    }
+  }
+  if (logo_->error) std::rethrow_exception(logo_->error);
+  return *logo_->picture;
 }
 
 void DesktopServices::ShowLogoError() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <exception>
 #include <memory>
+#include <optional>
 
 #include "app/output_step.h"
 #include "app/run.h"
@@ -22,12 +24,21 @@ class DesktopUi : public Ui {
 };
 
 // The emitter's logo from the program's folder, through the platform's
-// picture readers.
+// picture readers: rasters in the program, metafiles in the desktop module.
 class DesktopServices : public danfe::Services {
  public:
   std::filesystem::path ProgramFolder() override;
   report::Picture LoadPicture(const std::filesystem::path& path) override;
   void ShowLogoError() override;
+
+ private:
+  // The last file read and what came of it.
+  struct Logo {
+    std::filesystem::path path;
+    std::optional<report::Picture> picture;
+    std::exception_ptr error;
+  };
+  std::optional<Logo> logo_;
 };
 
 // The output step's operations on the filled DANFE: every call that needs

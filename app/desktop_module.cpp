@@ -1,9 +1,9 @@
 // The desktop module itself: libdanfe-desktop.so, loaded by the program
-// when it first needs a window or a picture.
+// when it first needs a window or a metafile picture.
 #include "app/desktop_module.h"
 
 #include "platform/desktop.h"
-#include "platform/pictures.h"
+#include "platform/metafile.h"
 #include "platform/printing.h"
 
 namespace app {
@@ -20,8 +20,9 @@ class QtDesktop : public DesktopModule {
     platform::StartApplication();
     platform::ShowMainWindowUntilClosed();
   }
-  report::Picture LoadPicture(const std::filesystem::path& path) override {
-    return platform::LoadPicture(path);
+  std::optional<report::RgbaImage> DrawMetafile(const std::string& bytes,
+                                                const std::string& extension) override {
+    return platform::DrawMetafile(bytes, extension);
   }
   bool RunPrintDialog(platform::PrintRequest& request, int pages,
                       const std::string& needs_window_option) override {
@@ -39,8 +40,7 @@ class QtDesktop : public DesktopModule {
 }  // namespace
 }  // namespace app
 
-// The GUI application starts with the first window or dialog; pictures are
-// read without it.
+// The GUI application starts with the first window, dialog or metafile.
 extern "C" __attribute__((visibility("default"))) app::DesktopModule* DanfeDesktopModule() {
   static app::QtDesktop* desktop = new app::QtDesktop;
   return desktop;

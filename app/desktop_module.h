@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,8 @@
 
 namespace app {
 
-// Windows and pictures: everything of the program that needs the GUI
-// libraries. It lives in a module of its own, libdanfe-desktop.so beside
+// Windows and metafile pictures: everything of the program that needs the
+// GUI libraries. It lives in a module of its own, libdanfe-desktop.so beside
 // the program, loaded on first use, so that a run that needs none of it (a
 // PDF file, messages without a display) does not pay for loading them.
 // Texts are UTF-8; failures are exceptions with messages in Windows-1252.
@@ -23,8 +24,9 @@ class DesktopModule {
   // See platform/desktop.h.
   virtual void ShowMessage(const std::string& caption, const std::string& text, bool error) = 0;
   virtual void ShowMainWindowUntilClosed() = 0;
-  // See platform/pictures.h.
-  virtual report::Picture LoadPicture(const std::filesystem::path& path) = 0;
+  // See platform/metafile.h.
+  virtual std::optional<report::RgbaImage> DrawMetafile(const std::string& bytes,
+                                                        const std::string& extension) = 0;
   // See platform/printing.h.
   virtual bool RunPrintDialog(platform::PrintRequest& request, int pages,
                               const std::string& needs_window_option) = 0;
@@ -36,7 +38,7 @@ class DesktopModule {
 // The module's file name, and the name of the function it exports:
 // extern "C" DesktopModule* DanfeDesktopModule(), which returns the module,
 // alive to the end of the process. The GUI application starts with the
-// first window or dialog; pictures are read without it.
+// first window, dialog or metafile.
 inline constexpr const char* kDesktopModuleFile = "libdanfe-desktop.so";
 inline constexpr const char* kDesktopModuleEntry = "DanfeDesktopModule";
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "report/picture.h"
+
 namespace platform {
 
 // Windows metafiles as SVG text, for Qt's SVG renderer to draw. Empty when
@@ -12,5 +14,12 @@ namespace platform {
 // that clash with Qt's.
 std::optional<std::string> WmfToSvg(std::string_view bytes, unsigned max_side);
 std::optional<std::string> EmfToSvg(std::string_view bytes);
+
+// A metafile ("wmf" or "emf") drawn by Qt's SVG renderer at its own size
+// at 96 pixels per inch, on white; empty when it does not decode. Starts the
+// GUI application: a metafile may draw text. A MetafileReader
+// (platform/pictures.h).
+std::optional<report::RgbaImage> DrawMetafile(const std::string& bytes,
+                                              const std::string& extension);
 
 }  // namespace platform

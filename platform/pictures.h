@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -13,13 +15,20 @@ class PictureError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Draws a Windows metafile's bytes ("wmf" or "emf", the extension in lower
+// case) as a picture; empty when they do not decode. Drawing needs the GUI
+// libraries (platform/metafile.h has the desktop module's own).
+using MetafileReader =
+    std::function<std::optional<report::RgbaImage>(const std::string&, const std::string&)>;
+
 // Decodes a picture file by its extension, compared without regard to case:
-// bmp, ico, jpg, jpeg and gif through Qt's readers, wmf through libwmf, emf
-// through libemf2svg; a name without extension is tried with every reader.
-// Metafiles are rendered at their own size at 96 pixels per inch. Throws
-// PictureError for any other extension and for content that does not decode.
-report::Picture LoadPicture(const std::filesystem::path& path);
-// The same for a file's bytes and name.
-report::Picture DecodePicture(const std::string& bytes, const std::string& name);
+// bmp, ico, jpg, jpeg and gif by the raster readers (platform/raster.h),
+// wmf and emf by `metafiles`; a name without extension is tried with every
+// reader, metafiles last. Throws PictureError for any other extension and
+// for content that does not decode.
+report::Picture DecodePicture(const std::string& bytes, const std::string& name,
+                              const MetafileReader& metafiles);
+// The same for a file, read whole; files over 64 MB are refused.
+report::Picture LoadPicture(const std::filesystem::path& path, const MetafileReader& metafiles);
 
 }  // namespace platform

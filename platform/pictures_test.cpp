@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/gui.h"
+#include "platform/metafile.h"
 
 namespace platform {
 namespace {
@@ -179,10 +180,10 @@ TEST_F(PicturesTest, ReadersByExtension) {
     const fs::path file = Write(c.name, c.bytes);
     SCOPED_TRACE(c.name);
     if (c.width == 0) {
-      EXPECT_THROW(LoadPicture(file), PictureError);
+      EXPECT_THROW(LoadPicture(file, DrawMetafile), PictureError);
       continue;
     }
-    const report::Picture picture = LoadPicture(file);
+    const report::Picture picture = LoadPicture(file, DrawMetafile);
     ASSERT_NE(picture.rgba(), nullptr);
     EXPECT_EQ(picture.width(), c.width);
   }
@@ -192,7 +193,7 @@ TEST_F(PicturesTest, MetafilesAreDrawn) {
   // The red rectangle fills the picture's middle.
   for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"a.wmf", Wmf()},
                                     std::pair<std::string, std::string>{"a.emf", Emf()}}) {
-    const report::Picture picture = LoadPicture(Write(name, bytes));
+    const report::Picture picture = LoadPicture(Write(name, bytes), DrawMetafile);
     const report::RgbaImage& image = *picture.rgba();
     const std::uint32_t middle =
         image.pixels[static_cast<size_t>(image.height / 2) * image.width + image.width / 2];
@@ -201,10 +202,10 @@ TEST_F(PicturesTest, MetafilesAreDrawn) {
 }
 
 TEST_F(PicturesTest, FoldersAndMissingFilesAreRefused) {
-  EXPECT_THROW(LoadPicture(dir_), PictureError);
-  EXPECT_THROW(LoadPicture(dir_ / "missing.jpg"), PictureError);
+  EXPECT_THROW(LoadPicture(dir_, DrawMetafile), PictureError);
+  EXPECT_THROW(LoadPicture(dir_ / "missing.jpg", DrawMetafile), PictureError);
   fs::create_directories(dir_ / "folder.bmp");
-  EXPECT_THROW(LoadPicture(dir_ / "folder.bmp"), PictureError);
+  EXPECT_THROW(LoadPicture(dir_ / "folder.bmp", DrawMetafile), PictureError);
 }
 
 }  // namespace

@@ -15,8 +15,8 @@
 #include "danfe/danfe.h"
 #include "invoice/cp1252.h"
 #include "invoice/ini_reader.h"
-#include "platform/truetype.h"
 #include "platform/gui.h"
+#include "platform/truetype.h"
 #include "tests/e2e/harness.h"
 
 namespace e2e {
@@ -266,45 +266,77 @@ TEST_F(DanfePrintTest, BarcodeReachesPaperAtNaturalSize) {
   }
 }
 
-// The logo lies beside the program; a copy of the program in a folder of the
-// test's own keeps the build folder clean.
+// A 1 x 1 GIF of one black pixel: Qt reads GIF but does not write it.
+std::string BlackGif() {
+  return std::string(
+      "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF"
+      "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
+      35);
+}
+
+// The logo lies beside the program. The program is copied alone into a
+// folder of the test's own: raster logos and every direct mode need none of
+// its desktop module, and no decoder adds a word to the program's messages.
 TEST_F(DanfePrintTest, LogoFromTheProgramsFolder) {
-  const fs::path program = CopyProgram(dir_.path());
+  const fs::path program = dir_.path() / "danfe";
+  fs::copy_file(DanfeBinary(), program);
   QImage logo(200, 120, QImage::Format_RGB32);
   logo.fill(QColor(0, 0, 0));
-  ASSERT_TRUE(logo.save(QString::fromStdString((dir_.path() / "LOGO.JPG").string()), "JPEG"));
-  ASSERT_TRUE(logo.save(QString::fromStdString((dir_.path() / "logo.png").string()), "PNG"));
+  for (const auto& [name, format] : {std::pair<const char*, const char*>{"LOGO.JPG", "JPEG"},
+                                     {"logo.bmp", "BMP"},
+                                     {"logo.png", "PNG"}}) {
+    ASSERT_TRUE(logo.save(QString::fromStdString((dir_.path() / name).string()), format));
+  }
+  ASSERT_TRUE(
+      logo.scaled(32, 32).save(QString::fromStdString((dir_.path() / "logo.ico").string()), "ICO"));
+  dir_.Write("logo.gif", BlackGif());
+  dir_.Write("broken.jpg", ")r not a picture");
   const std::string message = "Erro: Não foi possível carregar imagem, tipo inválido.\n";
   struct Case {
     std::string name;
-    std::string err;  // once per report pass: two passes to the PDF printer
+    std::string options;
+    std::string err;  // once per report pass: two passes to a printer
     bool dark_logo;
   };
+  const fs::path file = dir_.path() / "nota.pdf";
+  const std::string to_file = "ArquivoPDF=" + file.string() + "\n";
   const Case cases[] = {
-      {"LOGO.JPG", "", true},
-      {"logo.jpg", "", false},  // file names do compare with case: no such file
-      {"logo.png", message + message, false},
-      {"missing.bmp", "", false},
+      {"LOGO.JPG", "Exportar=S\n", "", true},
+      {"LOGO.JPG", "LayoutIden=quirena\n", "", true},
+      {"LOGO.JPG", "showSetup=N\n", "", true},
+      {"LOGO.JPG", to_file, "", true},
+      {"logo.bmp", "Exportar=S\n", "", true},
+      {"logo.ico", "Exportar=S\n", "", true},
+      {"logo.gif", "Exportar=S\n", "", true},
+      {"logo.gif", to_file, "", true},
+      {"logo.jpg", "Exportar=S\n", "", false},  // file names do compare with case: no such file
+      {"logo.png", "Exportar=S\n", message + message, false},
+      {"broken.jpg", "Exportar=S\n", message + message, false},
+      {"broken.jpg", to_file, message + message, false},
+      {"missing.bmp", "Exportar=S\n", "", false},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + " " + c.options);
     cups_->Clear();
-    const auto ini =
-        dir_.Write("nota.ini", "[Danfe]\nExportar=S\n[DadosNota]\nNomeLogoDanfe=" + c.name + "\n");
+    fs::remove(file);
+    const auto ini = dir_.Write(
+        "nota.ini", "[Danfe]\n" + c.options + "[DadosNota]\nNomeLogoDanfe=" + c.name + "\n");
     const Result r =
         Exec({program.string(), ini.string()}, {{"CUPS_SERVER", cups_->server()}, {"DISPLAY", ""}});
-    EXPECT_EQ(r.status, 0) << c.name;
-    EXPECT_EQ(r.err, c.err) << c.name;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, c.err);
     const auto pdfs = cups_->Pdfs("PDFCreator");
-    ASSERT_EQ(pdfs.size(), 1u);
+    const bool printed = c.options != to_file;
+    ASSERT_EQ(pdfs.size(), printed ? 1u : 0u);
     // The middle of the logo box, 7.0 + 0.6 + 35.9 / 2 mm across, 24.1 + 0.4 + 22.5 / 2 down.
     const auto raster = dir_.path() / "logo-page";
     Exec({"/usr/bin/pdftoppm", "-gray", "-r", "50", "-f", "1", "-l", "1", "-singlefile",
-          pdfs.front().string(), raster.string()});
+          (printed ? pdfs.front() : file).string(), raster.string()});
     QImage page(QString::fromStdString(raster.string() + ".pgm"));
     ASSERT_FALSE(page.isNull());
     const QPoint middle(static_cast<int>((7.0 + 0.6 + 35.9 / 2) * 50 / 25.4),
                         static_cast<int>((24.1 + 0.4 + 22.5 / 2) * 50 / 25.4));
-    EXPECT_EQ(qGray(page.pixel(middle)) < 64, c.dark_logo) << c.name;
+    EXPECT_EQ(qGray(page.pixel(middle)) < 64, c.dark_logo);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/metafile.h"
 #include "platform/pictures.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name = kNames[data[0] % kinds];
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   try {
-    const report::Picture picture = platform::DecodePicture(bytes, name);
+    const report::Picture picture = platform::DecodePicture(bytes, name, platform::DrawMetafile);
     (void)picture;
   } catch (const platform::PictureError&) {
   }

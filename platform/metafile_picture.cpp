@@ -1,0 +1,51 @@
+#include <QByteArray>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <algorithm>
+#include <cstring>
+
+#include "platform/desktop.h"
+#include "platform/metafile.h"
+
+namespace platform {
+namespace {
+
+// Pictures larger than this at 96 pixels per inch are drawn smaller.
+constexpr int kMaxSide = 20000;
+
+report::RgbaImage ToRgba(const QImage& image) {
+  report::RgbaImage rgba{.width = image.width(), .height = image.height(), .pixels = {}};
+  rgba.pixels.resize(static_cast<size_t>(image.width()) * static_cast<size_t>(image.height()));
+  for (int y = 0; y < image.height(); ++y) {
+    std::memcpy(rgba.pixels.data() + static_cast<std::ptrdiff_t>(y) * image.width(),
+                image.constScanLine(y), static_cast<size_t>(image.width()) * 4);
+  }
+  return rgba;
+}
+
+}  // namespace
+
+std::optional<report::RgbaImage> DrawMetafile(const std::string& bytes,
+                                              const std::string& extension) {
+  const std::optional<std::string> svg = extension == "wmf"   ? WmfToSvg(bytes, kMaxSide)
+                                         : extension == "emf" ? EmfToSvg(bytes)
+                                                              : std::nullopt;
+  if (!svg) return std::nullopt;
+  StartApplication();
+  QSvgRenderer renderer(QByteArray::fromStdString(*svg));
+  if (!renderer.isValid()) return std::nullopt;
+  QSize size = renderer.defaultSize();
+  if (size.isEmpty()) return std::nullopt;
+  if (size.width() > kMaxSide || size.height() > kMaxSide) {
+    size.scale(kMaxSide / 4, kMaxSide / 4, Qt::KeepAspectRatio);
+  }
+  QImage image(size, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  renderer.render(&painter);
+  painter.end();
+  return ToRgba(image);
+}
+
+}  // namespace platform
