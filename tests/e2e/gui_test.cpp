@@ -9,6 +9,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QTimer>
 #include <memory>
 
@@ -140,6 +141,32 @@ TEST_F(GuiTest, PrintDialogOffersThePagesOfThePass) {
   EXPECT_FALSE(platform::RunPrintDialog(request, 3, "showSetup=S"));
 }
 
+// What the user ticks in the dialog beyond printer, copies and range reaches
+// the print job: two-sided on the long edge, as the server records the job.
+TEST_F(GuiTest, TwoSidedChosenInTheDialogReachesTheJob) {
+  bool ticked = false;
+  QTimer::singleShot(300, [&] {
+    auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    if (!dialog) {
+      if (QWidget* w = QApplication::activeModalWidget()) w->close();
+      return;
+    }
+    auto* long_edge = dialog->findChild<QRadioButton*>(QStringLiteral("duplexLong"));
+    if (long_edge && long_edge->isEnabled()) {
+      long_edge->click();
+      ticked = long_edge->isChecked();
+    }
+    dialog->accept();
+  });
+  platform::PrintRequest request;
+  ASSERT_TRUE(platform::RunPrintDialog(request, 2, "showSetup=S"));
+  ASSERT_TRUE(ticked) << "the dialog offers no two-sided printing";
+  platform::PrintDocument(Pages(2), request);
+  EXPECT_EQ(cups->Pdfs("Default").size(), 1u);
+  EXPECT_EQ(cups->LastJobAttribute("sides"), "two-sided-long-edge");
+  EXPECT_EQ(cups->LastJobAttribute("job-name"), "DANFE");
+}
+
 // The preview's top-level window, once it is shown.
 QWidget* PreviewWindow() {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -199,7 +226,7 @@ int main(int argc, char** argv) {
   if (!listing && ::geteuid() == 0) {
     xvfb = std::make_unique<e2e::Xvfb>();
     print_server = std::make_unique<e2e::PrivateCups>(
-        std::vector<std::string>{"PDFCreator", "Default"}, "Default");
+        std::vector<std::string>{"PDFCreator", "Default"}, "Default", /*two_sided=*/true);
     e2e::screen = xvfb.get();
     e2e::cups = print_server.get();
     setenv("DISPLAY", xvfb->display().c_str(), 1);

@@ -8,6 +8,7 @@
 // Xlib, to close windows the way a window manager does.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <cups/cups.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -151,7 +152,8 @@ std::string CopyProgram(const std::filesystem::path& folder) {
   return (folder / "danfe").string();
 }
 
-PrivateCups::PrivateCups(const std::vector<std::string>& queues, const std::string& default_queue)
+PrivateCups::PrivateCups(const std::vector<std::string>& queues, const std::string& default_queue,
+                         bool two_sided)
     : queues_(queues) {
   const std::string script = (SourceDir() / "tests/cups/private-cupsd").string();
   const Result started =
@@ -159,8 +161,9 @@ PrivateCups::PrivateCups(const std::vector<std::string>& queues, const std::stri
   if (started.status != 0) throw std::runtime_error("cupsd did not start: " + started.err);
   socket_ = Trim(started.out);
   for (const std::string& queue : queues) {
-    const Result added = Exec({"/usr/bin/env", "bash", script, "queue", dir_.path().string(), queue,
-                               queue == default_queue ? "default" : ""});
+    const Result added =
+        Exec({"/usr/bin/env", "bash", script, "queue", dir_.path().string(), queue,
+              queue == default_queue ? "default" : "-", two_sided ? "two-sided" : ""});
     if (added.status != 0) throw std::runtime_error("queue " + queue + ": " + added.err);
   }
 }
@@ -194,6 +197,52 @@ void PrivateCups::Clear() const {
   WaitForJobs();
   for (const auto& queue : queues_)
     for (const auto& pdf : Pdfs(queue)) std::filesystem::remove(pdf);
+}
+
+std::string PrivateCups::LastJobAttribute(const std::string& attribute) const {
+  http_t* http = httpConnect2(socket_.c_str(), ippPort(), nullptr, AF_UNSPEC,
+                              HTTP_ENCRYPTION_IF_REQUESTED, 1, 15000, nullptr);
+  if (!http) throw std::runtime_error("cannot reach " + socket_);
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+  // The job's owner sees its private values (its name, say).
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               cupsUser());
+  const char* wanted[] = {"job-id", attribute.c_str()};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
+                wanted);
+  ipp_t* response = cupsDoRequest(http, request, "/");
+  httpClose(http);
+  // One group of attributes per job, in the server's order.
+  int newest = 0;
+  std::string value;
+  int job = 0;
+  std::string text;
+  auto end_of_job = [&] {
+    if (job > newest) {
+      newest = job;
+      value = text;
+    }
+    job = 0;
+    text.clear();
+  };
+  for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
+    const char* name = ippGetName(a);
+    if (!name || ippGetGroupTag(a) != IPP_TAG_JOB) {
+      end_of_job();
+      continue;
+    }
+    if (std::string(name) == "job-id") job = ippGetInteger(a, 0);
+    if (attribute == name) {
+      char buffer[1024];
+      ippAttributeString(a, buffer, sizeof buffer);
+      text = buffer;
+    }
+  }
+  end_of_job();
+  ippDelete(response);
+  return value;
 }
 
 std::map<std::string, std::string> PdfInfo(const std::filesystem::path& pdf) {

@@ -44,7 +44,9 @@ std::filesystem::path SourceDir();
 class PrivateCups {
  public:
   // Queues to create; the one named in default_queue becomes the default.
-  PrivateCups(const std::vector<std::string>& queues, const std::string& default_queue);
+  // With two_sided, every queue offers two-sided printing.
+  PrivateCups(const std::vector<std::string>& queues, const std::string& default_queue,
+              bool two_sided = false);
   ~PrivateCups();
   PrivateCups(const PrivateCups&) = delete;
   PrivateCups& operator=(const PrivateCups&) = delete;
@@ -55,6 +57,9 @@ class PrivateCups {
   void WaitForJobs() const;
   // Removes every PDF written so far.
   void Clear() const;
+  // An attribute of the newest job the server knows, as text ("" when the
+  // job does not have it); what the print system itself was told.
+  std::string LastJobAttribute(const std::string& attribute) const;
 
  private:
   TempDir dir_;
