@@ -208,7 +208,7 @@ void RunPreview(const report::Document& document,
                                      QStringLiteral("DANFE.pdf"), QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty()) return;
     try {
-      WritePdf(document, path.toStdString());
+      WritePdfFile(document, path.toStdString());
     } catch (const std::exception& e) {
       ShowError(e);
     }
