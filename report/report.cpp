@@ -464,7 +464,8 @@ void Report::DrawText(TextElement& element, std::vector<TextLine> lines, std::si
     Tenths x = b.left;
     if (element.alignment() == Align::kRight) x = b.right() - line.width;
     if (element.alignment() == Align::kCenter) x = b.left + (b.width - line.width) / 2;
-    Emit(TextRun{x, line_top + face.ascent, element.font(), line.width, line.bytes});
+    Emit(TextRun{x, line_top + face.ascent, element.font(), line.width, line.bytes,
+                 line.horizontal_scale});
   }
   growth = std::max(growth, grown);
 }
