@@ -101,6 +101,33 @@ TEST(ItemTableTest, FieldsOfAnItem) {
   EXPECT_EQ(f.csosn_calls, 0);
 }
 
+TEST(ItemTableTest, TheCodeIsTheGtinOrElseTheItemsOwnCode) {
+  struct Case {
+    std::string lines;  // of the item's section
+    std::string code;
+  };
+  const Case cases[] = {
+      {"cEAN=7891234567895\ncProd=P1\n", "7891234567895"},
+      {"cEAN=\ncProd=P1\n", "P1"},
+      {"cProd=P1\n", "P1"},
+      // Items without a GTIN say so; blanks and control characters around
+      // it are trimmed as for an empty cEAN.
+      {"cEAN=SEM GTIN\ncProd=P1\n", "P1"},
+      {"cEAN= SEM GTIN \ncProd=P1\n", "P1"},
+      {"cEAN=\x01SEM GTIN\x1f\ncProd=P1\n", "P1"},
+      {"cEAN=SEM GTIN\n", ""},
+      // Anything else is taken as a GTIN: the comparison is exact.
+      {"cEAN=sem gtin\ncProd=P1\n", "sem gtin"},
+      {"cEAN=Sem Gtin\ncProd=P1\n", "Sem Gtin"},
+      {"cEAN=SEM  GTIN\ncProd=P1\n", "SEM  GTIN"},
+      {"cEAN=SEM GTIN 1\ncProd=P1\n", "SEM GTIN 1"},
+  };
+  for (const Case& c : cases) {
+    const Filled f = Fill(Invoice({c.lines + kPlain}));
+    EXPECT_EQ(f.table.row(0).DisplayText(kCodProduto), c.code) << c.lines;
+  }
+}
+
 TEST(ItemTableTest, CsosnHeadingForEmittersOutsideTheNormalRegime) {
   const std::string two =
       "[DadosNota]\nnum_itens_na_nota=2\n[det nItem=1]\n" + kPlain + "[det nItem=2]\n" + kPlain;

@@ -194,7 +194,8 @@ std::vector<PdfWord> WordsBeside(const std::vector<PdfWord>& page, const PdfWord
 
 // Every value of the item grid prints whole, on its row and in its column's
 // box: right-aligned values end at its right edge; a value wider than the box
-// is condensed to fill it from edge to edge.
+// is condensed to fill it from edge to edge. The code column shows the GTIN,
+// or the item's own code when it has none.
 TEST(PdfFileTest, ItemValuesPrintWholeInTheirBoxes) {
   struct Column {
     double left, width;  // mm from the sheet's left edge
@@ -210,57 +211,78 @@ TEST(PdfFileTest, ItemValuesPrintWholeInTheirBoxes) {
   const std::string kLargestPrinted = "9.999.999.999.999,99";
   struct Case {
     Column column;
-    std::string key;
-    std::string value;
+    std::map<std::string, std::string> keys;  // of the item
     std::string printed;
     bool condensed;
   };
   const Case cases[] = {
-      {kIcmsBase, "ICMS_vBC", "45265.35", "45.265,35", true},
-      {kIcmsBase, "ICMS_vBC", "13937.53", "13.937,53", true},
-      {kIcmsBase, "ICMS_vBC", "1851851.70", "1.851.851,70", true},
-      {kIcmsBase, "ICMS_vBC", "1234.50", "1.234,50", false},
-      {kIcmsBase, "ICMS_vBC", kLargest, kLargestPrinted, true},
-      {kIcms, "ICMS_vICMS", kLargest, kLargestPrinted, true},
-      {kIcms, "ICMS_vICMS", "7695.11", "7.695,11", false},
-      {kIpi, "IPI_vIPI", "92592.59", "92.592,59", true},
-      {kIpi, "IPI_vIPI", kLargest, kLargestPrinted, true},
-      {kTotal, "vProd", kLargest, kLargestPrinted, true},
-      {kTotal, "vProd", "4183.33", "4.183,33", false},
-      {kIcmsRate, "ICMS_pICMS", "17.00", "17,00", false},
-      {kIcmsRate, "ICMS_pICMS", kLargest, kLargestPrinted, true},
-      {kIpiRate, "IPI_pIPI", kLargest, kLargestPrinted, true},
-      {kQuantity, "qCom", "700.0000", "700.0000", true},
-      {kQuantity, "qCom", "1200.0000", "1200.0000", true},
-      {kQuantity, "qCom", "2.0000", "2.0000", false},
-      {kQuantity, "qCom", "1.2345678901", "1.2345678901", true},
-      {kUnitValue, "vUnCom", "5.9761904762", "5.9761904762", true},
-      {kUnitValue, "vUnCom", "25.0000", "25.0000", false},
-      {kUnit, "uCom", "UNID", "UNID", true},
-      {kUnit, "uCom", "UN", "UN", false},
-      {kCode, "cProd", "ABCDEFGHIJKLMN", "ABCDEFGHIJKLMN", true},
+      {kIcmsBase, {{"ICMS_vBC", "45265.35"}}, "45.265,35", true},
+      {kIcmsBase, {{"ICMS_vBC", "13937.53"}}, "13.937,53", true},
+      {kIcmsBase, {{"ICMS_vBC", "1851851.70"}}, "1.851.851,70", true},
+      {kIcmsBase, {{"ICMS_vBC", "1234.50"}}, "1.234,50", false},
+      {kIcmsBase, {{"ICMS_vBC", kLargest}}, kLargestPrinted, true},
+      {kIcms, {{"ICMS_vICMS", kLargest}}, kLargestPrinted, true},
+      {kIcms, {{"ICMS_vICMS", "7695.11"}}, "7.695,11", false},
+      {kIpi, {{"IPI_vIPI", "92592.59"}}, "92.592,59", true},
+      {kIpi, {{"IPI_vIPI", kLargest}}, kLargestPrinted, true},
+      {kTotal, {{"vProd", kLargest}}, kLargestPrinted, true},
+      {kTotal, {{"vProd", "4183.33"}}, "4.183,33", false},
+      {kIcmsRate, {{"ICMS_pICMS", "17.00"}}, "17,00", false},
+      {kIcmsRate, {{"ICMS_pICMS", kLargest}}, kLargestPrinted, true},
+      {kIpiRate, {{"IPI_pIPI", kLargest}}, kLargestPrinted, true},
+      {kQuantity, {{"qCom", "700.0000"}}, "700.0000", true},
+      {kQuantity, {{"qCom", "1200.0000"}}, "1200.0000", true},
+      {kQuantity, {{"qCom", "2.0000"}}, "2.0000", false},
+      {kQuantity, {{"qCom", "1.2345678901"}}, "1.2345678901", true},
+      {kUnitValue, {{"vUnCom", "5.9761904762"}}, "5.9761904762", true},
+      {kUnitValue, {{"vUnCom", "25.0000"}}, "25.0000", false},
+      {kUnit, {{"uCom", "UNID"}}, "UNID", true},
+      {kUnit, {{"uCom", "UN"}}, "UN", false},
+      {kCode, {{"cProd", "ABCDEFGHIJKLMN"}}, "ABCDEFGHIJKLMN", true},
+      // Items without a GTIN show their own code, whatever blanks surround
+      // the text that says so; any other text is a GTIN.
+      {kCode, {{"cEAN", "SEM GTIN"}, {"cProd", "P-101"}}, "P-101", false},
+      {kCode, {{"cEAN", " SEM GTIN "}, {"cProd", "P-102"}}, "P-102", false},
+      {kCode, {{"cEAN", "sem gtin"}, {"cProd", "P-103"}}, "sem gtin", false},
+      {kCode, {{"cEAN", ""}, {"cProd", "P-104"}}, "P-104", false},
+      {kCode, {{"cEAN", "7891234567895"}, {"cProd", "P-105"}}, "7891234567895", false},
   };
   std::vector<std::map<std::string, std::string>> items;
-  for (const Case& c : cases) items.push_back({{c.key, c.value}});
+  for (const Case& c : cases) items.push_back(c.keys);
   TempDir dir;
   const auto pages = PrintedWords(dir, items);
-  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(pages.size(), 2u);
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
-    SCOPED_TRACE(c.key + "=" + c.value);
-    // The row is the one of the item's description.
+    SCOPED_TRACE(c.printed);
+    // The row is the one of the item's description, on whichever sheet.
     const std::string description = "ITEM" + std::to_string(i + 1);
-    const auto row = std::ranges::find(pages[0], description, &PdfWord::text);
-    ASSERT_NE(row, pages[0].end());
+    const std::vector<PdfWord>* page = nullptr;
+    std::vector<PdfWord>::const_iterator row;
+    for (const std::vector<PdfWord>& p : pages) {
+      row = std::ranges::find(p, description, &PdfWord::text);
+      if (row != p.end()) {
+        page = &p;
+        break;
+      }
+    }
+    ASSERT_NE(page, nullptr);
     const double left = c.column.left * 10, right = left + c.column.width * 10;
-    const std::vector<PdfWord> words = WordsBeside(pages[0], *row, left, right);
-    ASSERT_EQ(words.size(), 1u);
-    EXPECT_EQ(words[0].text, c.printed);
+    const std::vector<PdfWord> words = WordsBeside(*page, *row, left, right);
+    ASSERT_FALSE(words.empty());
+    std::string text = words.front().text;
+    for (size_t w = 1; w < words.size(); ++w) text += " " + words[w].text;
+    EXPECT_EQ(text, c.printed);
+    const double x_min = words.front().x_min, x_max = words.back().x_max;
     // Within 0.2 mm of the edges the value is anchored at.
-    if (c.condensed || !c.column.right) EXPECT_NEAR(words[0].x_min, left, 2);
-    if (c.condensed || c.column.right) EXPECT_NEAR(words[0].x_max, right, 2);
-    EXPECT_GE(words[0].x_min, left - 2);
-    EXPECT_LE(words[0].x_max, right + 2);
+    if (c.condensed || !c.column.right) {
+      EXPECT_NEAR(x_min, left, 2);
+    }
+    if (c.condensed || c.column.right) {
+      EXPECT_NEAR(x_max, right, 2);
+    }
+    EXPECT_GE(x_min, left - 2);
+    EXPECT_LE(x_max, right + 2);
   }
 }
 
