@@ -41,6 +41,12 @@ ItemRow::ItemRow(std::int32_t sequencia) : sequencia_(sequencia) {
   texts_[kSequencia] = std::to_string(sequencia);
 }
 
+ItemRow ItemRow::Padding(std::int32_t sequencia) {
+  ItemRow row(sequencia);
+  row.padding_ = true;
+  return row;
+}
+
 void ItemRow::set_text(ItemField field, std::string_view value) {
   texts_[field] = value.substr(0, static_cast<size_t>(kItemFields[field].size));
 }
@@ -126,7 +132,7 @@ void FillItemTable(const IniFile& data, ItemTable& table,
     table.Post(std::move(row));
   }
   for (size_t n = table.size() + 1; n <= kMinItemRows; ++n)
-    table.Post(ItemRow(static_cast<std::int32_t>(n)));
+    table.Post(ItemRow::Padding(static_cast<std::int32_t>(n)));
 }
 
 }  // namespace invoice

@@ -48,6 +48,7 @@ TEST(ItemTableTest, RowsArePaddedTo25WithBlankRows) {
     ASSERT_EQ(f.table.size(), 25u) << count;
     for (size_t i = 0; i < 25; ++i) {
       EXPECT_EQ(f.table.row(i).sequencia(), static_cast<int>(i + 1));
+      EXPECT_TRUE(f.table.row(i).padding());
       for (int field = kCodProduto; field < kItemFieldCount; ++field)
         EXPECT_EQ(f.table.row(i).DisplayText(field), "") << field;
     }
@@ -56,6 +57,8 @@ TEST(ItemTableTest, RowsArePaddedTo25WithBlankRows) {
   ASSERT_EQ(three.table.size(), 25u);
   EXPECT_EQ(three.table.row(2).DisplayText(kValorTotal), "1,00");
   EXPECT_EQ(three.table.row(3).DisplayText(kValorTotal), "");
+  EXPECT_FALSE(three.table.row(2).padding());
+  EXPECT_TRUE(three.table.row(3).padding());
   EXPECT_EQ(three.table.row(24).sequencia(), 25);
   EXPECT_EQ(Fill(Invoice(std::vector<std::string>(30, kPlain))).table.size(), 30u);
   // A hexadecimal count reads as many sections.

@@ -246,6 +246,22 @@ TEST(Report, AutoSizeKeepsTheEdgeOfItsAlignment) {
   EXPECT_DOUBLE_EQ(run->baseline.value(), 60 + 105 + 24);
 }
 
+TEST(Report, HandlersKnowWhenABandWouldStartANewPage) {
+  // 27 rows fill page 1 of the test layout; the 28th opens page 2.
+  auto layout = MakeTestLayout(Fixed());
+  Report& r = *layout->report;
+  auto rows = MakeRows(30);
+  r.set_data_source(rows.get());
+  r.ClearDynamicLabels();
+  EXPECT_FALSE(r.NeedsNewPage(r.band("Detail")));
+  std::vector<std::size_t> breaking;
+  r.band("Detail").before_print = [&](Band& band, bool&) {
+    if (r.NeedsNewPage(band)) breaking.push_back(r.current_row());
+  };
+  EXPECT_EQ(r.Run().pages.size(), 2u);
+  EXPECT_EQ(breaking, std::vector<std::size_t>{27});
+}
+
 TEST(Report, AWordWiderThanItsFixedBoxIsCondensedIntoIt) {
   // 6 pt: 6 tenths a byte, so "45.265,35" is 54 tenths wide in a box of 36.
   struct Case {

@@ -286,6 +286,54 @@ TEST(PdfFileTest, ItemValuesPrintWholeInTheirBoxes) {
   }
 }
 
+// Descriptions that wrap over two lines of the item grid.
+const char* const kTwoLineDescriptions[] = {
+    "CADEIRA DE PINUS COM ASSENTO ESTOFADO EM TECIDO AZUL, ENCOSTO ALTO E PES COM PONTEIRAS DE "
+    "BORRACHA",
+    "MESA DE PINUS PARA QUATRO LUGARES COM TAMPO ENVERNIZADO E PES TORNEADOS, COM KIT",
+    "BANQUETA ALTA DE PINUS COM APOIO PARA OS PES, ASSENTO REDONDO DE 35 CM E ACABAMENTO EM "
+    "VERNIZ FOSCO",
+};
+
+// Blank rows fill the grid only where they fit: taller rows leave no sheet
+// of blank rows behind, and every item reaches paper once, however many
+// sheets its rows need.
+TEST(PdfFileTest, SheetsHoldItemsNotJustBlankRows) {
+  struct Case {
+    int items;
+    int sheets;
+  };
+  for (const Case c : {Case{3, 1}, Case{25, 2}}) {
+    SCOPED_TRACE(std::to_string(c.items) + " items");
+    std::vector<std::map<std::string, std::string>> items;
+    for (int i = 0; i < c.items; ++i) {
+      items.push_back({{"cProd", "COD" + std::to_string(i + 1)},
+                       {"xProd", kTwoLineDescriptions[i % std::size(kTwoLineDescriptions)]}});
+    }
+    TempDir dir;
+    const auto pages = PrintedWords(dir, items);
+    ASSERT_EQ(pages.size(), static_cast<size_t>(c.sheets));
+    std::map<std::string, int> codes;
+    for (size_t s = 0; s < pages.size(); ++s) {
+      bool label = false;
+      const std::string sheet = std::to_string(s + 1) + "/" + std::to_string(c.sheets);
+      for (size_t w = 0; w + 1 < pages[s].size(); ++w) {
+        label |= pages[s][w].text == "FL" && pages[s][w + 1].text == sheet;
+      }
+      EXPECT_TRUE(label) << "FL " << sheet;
+      int on_sheet = 0;
+      for (const PdfWord& w : pages[s]) {
+        if (!w.text.starts_with("COD")) continue;
+        ++codes[w.text];
+        ++on_sheet;
+      }
+      EXPECT_GT(on_sheet, 0) << "sheet " << s + 1;
+    }
+    ASSERT_EQ(codes.size(), static_cast<size_t>(c.items));
+    for (const auto& [code, count] : codes) EXPECT_EQ(count, 1) << code;
+  }
+}
+
 // The PDF file needs none of the desktop module: a program copied without
 // it still writes the file, and a run that does need it says why it cannot.
 TEST(PdfFileTest, NeedsNoDesktopModule) {
