@@ -45,6 +45,9 @@ void Danfe::BuildReport() {
       [this](report::Band&, bool& print) { QRBandDadosEmitenteChaveAcessoBeforePrint(print); };
   report_->band("ChildBandDadosDestRemetFatImpostos").before_print =
       [this](report::Band&, bool& print) { ChildBandDadosDestRemetFatImpostosBeforePrint(print); };
+  report_->band("QRBandDetalhe").before_print = [this](report::Band& band, bool& print) {
+    QRBandDetalheBeforePrint(band, print);
+  };
 }
 
 const invoice::IniFile& Danfe::data() const {
@@ -331,6 +334,14 @@ void Danfe::QRBandDadosEmitenteChaveAcessoBeforePrint(bool&) {
 // The recipient, taxes and transport block belongs to the first sheet only.
 void Danfe::ChildBandDadosDestRemetFatImpostosBeforePrint(bool& print) {
   print = report_->page_number() == 1;
+}
+
+// Blank rows only fill the grid of a sheet that holds items: a sheet of
+// nothing but blank rows would send people looking for missing items. Once
+// one does not fit, neither does any after it, so the grid ends there and
+// the sheet count is the sheets that hold items.
+void Danfe::QRBandDetalheBeforePrint(const report::Band& band, bool& print) {
+  if (items_.row(report_->current_row()).padding() && report_->NeedsNewPage(band)) print = false;
 }
 
 }  // namespace danfe

@@ -75,6 +75,7 @@ class Danfe {
   void QuickRepDanfeBeforePrint(bool& print);
   void QRBandDadosEmitenteChaveAcessoBeforePrint(bool& print);
   void ChildBandDadosDestRemetFatImpostosBeforePrint(bool& print);
+  void QRBandDetalheBeforePrint(const report::Band& band, bool& print);
 
   // The steps of FillHeaderFields, in the order it runs them.
   void FillReceiptStubHead();

@@ -172,6 +172,69 @@ TEST(ItemGridTest, RowsFillTheSheetsAsThePaginationTableSays) {
   }
 }
 
+TEST(ItemGridTest, BlankRowsOpenNoSheetOfTheirOwn) {
+  // Rows of one, two and four description lines advance 3.0, 5.4 and
+  // 10.2 mm; a row fits on a sheet when it starts no lower than 235.1 mm.
+  struct Case {
+    std::string what;
+    std::vector<int> lines;  // of each item's description
+    bool preview;
+    std::vector<int> rows_per_sheet;  // items and blank rows
+  };
+  const auto repeat = [](int count, int lines) { return std::vector<int>(count, lines); };
+  std::vector<int> one_tall_then_short = {4};
+  for (int i = 0; i < 23; ++i) one_tall_then_short.push_back(1);
+  const Case cases[] = {
+      {"three one-line items", repeat(3, 1), false, {25}},
+      // The grid ends with the 21st blank row where the 22nd would start a
+      // second sheet.
+      {"three two-line items", repeat(3, 2), false, {24}},
+      {"three two-line items, preview", repeat(3, 2), true, {25}},
+      {"no items", {}, false, {25}},
+      {"no items, preview", {}, true, {25}},
+      // The one blank row the grid lacks would start a second sheet.
+      {"24 items, the first of four lines", one_tall_then_short, false, {24}},
+      // Items go on on the next sheet; the blank rows follow them there.
+      {"ten four-line items", repeat(10, 4), false, {8, 17}},
+      {"25 four-line items", repeat(25, 4), false, {8, 17}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InvoiceFile file;
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+      const int n = static_cast<int>(i) + 1;
+      file.AddItem(InvoiceFile::Code(n), c.lines[i] == 1 ? "PRODUTO " + std::to_string(n)
+                                                         : Joined(DescriptionLines(c.lines[i])));
+    }
+    if (c.preview) file.Set("Danfe", "Preview", "S");
+    Printed p(file, std::make_shared<WideFont>());
+    ASSERT_EQ(p.doc.pages.size(), c.rows_per_sheet.size());
+    const report::Band& rows = p.danfe.report().band("QRBandDetalhe");
+    int item = 0;
+    for (size_t s = 0; s < p.doc.pages.size(); ++s) {
+      const report::Page& page = p.doc.pages[s];
+      // Each row starts with a white fill of the band's size.
+      int placed = 0;
+      for (const report::PageItem& it : page.items()) {
+        const auto* fill = std::get_if<report::FillRect>(&it);
+        placed += fill && fill->box.width == rows.width() && fill->box.height == rows.height();
+      }
+      EXPECT_EQ(placed, c.rows_per_sheet[s]) << "sheet " << s + 1;
+      // Every item once, in order, and a sheet never without one.
+      const std::vector<report::TextRun> codes = Codes(page);
+      if (!c.lines.empty()) {
+        EXPECT_FALSE(codes.empty()) << "sheet " << s + 1;
+      }
+      for (const report::TextRun& code : codes) EXPECT_EQ(code.bytes, InvoiceFile::Code(++item));
+      const std::string label =
+          "FL " + std::to_string(s + 1) + "/" + std::to_string(c.rows_per_sheet.size());
+      EXPECT_TRUE(std::ranges::any_of(Runs(page), [&](const auto& t) { return t.bytes == label; }))
+          << label;
+    }
+    EXPECT_EQ(item, static_cast<int>(c.lines.size()));
+  }
+}
+
 TEST(ItemGridTest, LongDescriptionsGrowTheirRowsAndPushTheNextDown) {
   InvoiceFile file;
   file.AddItem("P0001", "CURTA");
@@ -180,8 +243,9 @@ TEST(ItemGridTest, LongDescriptionsGrowTheirRowsAndPushTheNextDown) {
   file.AddItem("P0004", Joined(DescriptionLines(3)));
   file.AddItem("P0005", "CURTA");
   Printed p(file, std::make_shared<WideFont>());
-  // The 7.2 mm of growth push the last of the 25 rows onto a second sheet.
-  ASSERT_EQ(p.doc.pages.size(), 2u);
+  // The 7.2 mm of growth leave no room for the last blank rows, and those
+  // open no sheet of their own.
+  ASSERT_EQ(p.doc.pages.size(), 1u);
   const report::Page& page = p.doc.pages[0];
 
   // Each further line of 2.4 mm grows the 3.0 mm row, rounded to whole

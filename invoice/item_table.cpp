@@ -16,6 +16,13 @@ std::string_view StripControls(std::string_view s) {
   return s;
 }
 
+// Since NF-e 4.00 an item without a GTIN says so in cEAN rather than leaving
+// it empty; either way the item is known by its own code.
+bool HasGtin(std::string_view ean) {
+  const std::string_view trimmed = StripControls(ean);
+  return !trimmed.empty() && trimmed != "SEM GTIN";
+}
+
 // A tax value that is written as zero prints nothing.
 std::string MoneyOrEmpty(std::string_view text) {
   if (text == "0" || text == "0.00") return {};
@@ -32,6 +39,12 @@ int FindItemField(std::string_view name) {
 
 ItemRow::ItemRow(std::int32_t sequencia) : sequencia_(sequencia) {
   texts_[kSequencia] = std::to_string(sequencia);
+}
+
+ItemRow ItemRow::Padding(std::int32_t sequencia) {
+  ItemRow row(sequencia);
+  row.padding_ = true;
+  return row;
 }
 
 void ItemRow::set_text(ItemField field, std::string_view value) {
@@ -94,7 +107,7 @@ void FillItemTable(const IniFile& data, ItemTable& table,
     };
     ItemRow row(n);
     const std::string ean = read("cEAN");
-    row.set_text(kCodProduto, StripControls(ean).empty() ? read("cProd") : ean);
+    row.set_text(kCodProduto, HasGtin(ean) ? ean : read("cProd"));
     row.set_text(kNomeProduto, read("xProd"));
     row.set_text(kNCM_SH, read("NCM"));
     if (data.ReadText("emit", "CRT", "") != "3" && on_csosn_heading) on_csosn_heading();
@@ -119,7 +132,7 @@ void FillItemTable(const IniFile& data, ItemTable& table,
     table.Post(std::move(row));
   }
   for (size_t n = table.size() + 1; n <= kMinItemRows; ++n)
-    table.Post(ItemRow(static_cast<std::int32_t>(n)));
+    table.Post(ItemRow::Padding(static_cast<std::int32_t>(n)));
 }
 
 }  // namespace invoice

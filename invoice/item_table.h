@@ -72,8 +72,11 @@ int FindItemField(std::string_view name);
 class ItemRow {
  public:
   explicit ItemRow(std::int32_t sequencia);
+  // A row that holds no item, only a line of the grid up to kMinItemRows.
+  static ItemRow Padding(std::int32_t sequencia);
 
   std::int32_t sequencia() const { return sequencia_; }
+  bool padding() const { return padding_; }
   const std::string& text(ItemField field) const { return texts_[field]; }
   void set_text(ItemField field, std::string_view value);
   const std::optional<Decimal>& currency(ItemField field) const {
@@ -87,6 +90,7 @@ class ItemRow {
 
  private:
   std::int32_t sequencia_;
+  bool padding_ = false;
   // Display texts of every field, kept so the report reads them in place.
   std::array<std::string, kItemFieldCount> texts_{};
   std::optional<Decimal> unit_price_with_taxes_;
@@ -110,7 +114,7 @@ class ItemTable {
 inline constexpr size_t kMinItemRows = 25;
 
 // Loads the table from the [det nItem=N] sections, N = 1 .. [DadosNota]
-// num_itens_na_nota, then pads it with blank rows to kMinItemRows.
+// num_itens_na_nota, then pads it with blank padding rows to kMinItemRows.
 // `on_csosn_heading` runs for every item of an emitter whose [emit] CRT is not
 // "3". Throws invoice::Error at the first item with a value that does not
 // convert; that item is not added.

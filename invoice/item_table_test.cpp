@@ -48,6 +48,7 @@ TEST(ItemTableTest, RowsArePaddedTo25WithBlankRows) {
     ASSERT_EQ(f.table.size(), 25u) << count;
     for (size_t i = 0; i < 25; ++i) {
       EXPECT_EQ(f.table.row(i).sequencia(), static_cast<int>(i + 1));
+      EXPECT_TRUE(f.table.row(i).padding());
       for (int field = kCodProduto; field < kItemFieldCount; ++field)
         EXPECT_EQ(f.table.row(i).DisplayText(field), "") << field;
     }
@@ -56,6 +57,8 @@ TEST(ItemTableTest, RowsArePaddedTo25WithBlankRows) {
   ASSERT_EQ(three.table.size(), 25u);
   EXPECT_EQ(three.table.row(2).DisplayText(kValorTotal), "1,00");
   EXPECT_EQ(three.table.row(3).DisplayText(kValorTotal), "");
+  EXPECT_FALSE(three.table.row(2).padding());
+  EXPECT_TRUE(three.table.row(3).padding());
   EXPECT_EQ(three.table.row(24).sequencia(), 25);
   EXPECT_EQ(Fill(Invoice(std::vector<std::string>(30, kPlain))).table.size(), 30u);
   // A hexadecimal count reads as many sections.
@@ -99,6 +102,33 @@ TEST(ItemTableTest, FieldsOfAnItem) {
   EXPECT_EQ(f.table.row(2).DisplayText(kCST), "0");
   EXPECT_EQ(f.table.row(3).DisplayText(kCST), "012");
   EXPECT_EQ(f.csosn_calls, 0);
+}
+
+TEST(ItemTableTest, TheCodeIsTheGtinOrElseTheItemsOwnCode) {
+  struct Case {
+    std::string lines;  // of the item's section
+    std::string code;
+  };
+  const Case cases[] = {
+      {"cEAN=7891234567895\ncProd=P1\n", "7891234567895"},
+      {"cEAN=\ncProd=P1\n", "P1"},
+      {"cProd=P1\n", "P1"},
+      // Items without a GTIN say so; blanks and control characters around
+      // it are trimmed as for an empty cEAN.
+      {"cEAN=SEM GTIN\ncProd=P1\n", "P1"},
+      {"cEAN= SEM GTIN \ncProd=P1\n", "P1"},
+      {"cEAN=\x01SEM GTIN\x1f\ncProd=P1\n", "P1"},
+      {"cEAN=SEM GTIN\n", ""},
+      // Anything else is taken as a GTIN: the comparison is exact.
+      {"cEAN=sem gtin\ncProd=P1\n", "sem gtin"},
+      {"cEAN=Sem Gtin\ncProd=P1\n", "Sem Gtin"},
+      {"cEAN=SEM  GTIN\ncProd=P1\n", "SEM  GTIN"},
+      {"cEAN=SEM GTIN 1\ncProd=P1\n", "SEM GTIN 1"},
+  };
+  for (const Case& c : cases) {
+    const Filled f = Fill(Invoice({c.lines + kPlain}));
+    EXPECT_EQ(f.table.row(0).DisplayText(kCodProduto), c.code) << c.lines;
+  }
 }
 
 TEST(ItemTableTest, CsosnHeadingForEmittersOutsideTheNormalRegime) {

@@ -240,6 +240,56 @@ TEST_F(Output, PdfShowsWhatThePainterPaints) {
   EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
 }
 
+// A word condensed into its box stays one word of the PDF's text, and
+// poppler and the painter both keep its ink inside the box; the text after
+// it is drawn at its own width again.
+TEST_F(Output, CondensedTextIsOneWordInsideItsBox) {
+  // The item codes' face: 6 points, measured as the fixture's layout was.
+  const report::TextElement& code = layout_->report->data_text("CodeText");
+  const report::FontSpec font = code.font();
+  const report::FaceMetrics& face = code.face();
+  const std::string value = "1.851.851,70";
+  const double natural = face.Width(value).value();
+  const double box = 68;  // the item grid's ICMS base
+  ASSERT_GT(natural, box * 1.5);
+  report::Document doc = doc_;
+  doc.pages = {report::Page(1, {report::TextRun{report::Tenths(1000), report::Tenths(1000), font,
+                                                report::Tenths(box), value, box / natural},
+                                report::TextRun{report::Tenths(1000), report::Tenths(1100), font,
+                                                report::Tenths(natural), value}})};
+  const fs::path pdf = dir_ / "condensed.pdf";
+  WritePdf(doc, pdf.string());
+
+  const std::vector<std::vector<Word>> pages = ExtractWords(pdf);
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(pages[0].size(), 2u);
+  EXPECT_EQ(pages[0][0].text, value);
+  EXPECT_NEAR(pages[0][0].x_min, 1000, 2);
+  EXPECT_NEAR(pages[0][0].x_max, 1000 + box, 2);
+  EXPECT_EQ(pages[0][1].text, value);
+  EXPECT_NEAR(pages[0][1].x_max, 1000 + natural, 2);
+
+  // One pixel per tenth of a millimetre.
+  RunCommand("pdftoppm -r 254 -png -singlefile '" + pdf.string() + "' '" +
+             (dir_ / "poppler").string() + "'");
+  const QImage poppler(QString::fromStdString((dir_ / "poppler.png").string()));
+  const QImage painted = RenderPage(doc, doc.pages[0], 254);
+  for (const QImage* image : {&poppler, &painted}) {
+    SCOPED_TRACE(image == &poppler ? "poppler" : "painter");
+    int left = image->width(), right = -1;
+    for (int y = 1000 - 25; y < 1000 + 8; ++y) {
+      for (int x = 900; x < 1200; ++x) {
+        if (qGray(image->pixel(x, y)) >= 128) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+    EXPECT_GE(left, 1000 - 1);
+    EXPECT_LE(right, 1000 + box + 1);
+    EXPECT_GE(right, 1000 + box - 4);
+  }
+}
+
 TEST_F(Output, ReportsFilesItCannotWrite) {
   const std::string path = (dir_ / "missing" / "x.pdf").string();
   try {

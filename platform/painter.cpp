@@ -59,12 +59,15 @@ class Player {
   }
   void operator()(const report::TextRun& t) {
     // Runs of one size share one transform, so that a device that records
-    // its state (PDF) records it once for all of them, not once per run.
+    // its state (PDF) records it once for all of them, not once per run. A
+    // condensed word narrows its glyphs and advances alike.
     const double scale = EmTenths(t.font) / kEmPixels;
-    if (scale != text_scale_) {
-      p_.setWorldTransform(QTransform::fromScale(scale, scale) * base_);
+    const double scale_x = scale * t.horizontal_scale;
+    if (scale != text_scale_ || scale_x != text_scale_x_) {
+      p_.setWorldTransform(QTransform::fromScale(scale_x, scale) * base_);
       if (text_scale_ == 0) p_.setPen(QPen(Qt::black));
       text_scale_ = scale;
+      text_scale_x_ = scale_x;
     }
     // The glyphs at the advances the layout measured: no shaping, so the
     // text lands exactly where the layout put it.
@@ -72,7 +75,7 @@ class Player {
     glyphs_.clear();
     positions_.clear();
     const double y = t.baseline.value() / scale;
-    double x = t.x.value() / scale;
+    double x = t.x.value() / scale_x;
     for (const unsigned char byte : t.bytes) {
       if (face.glyph[byte] == QtFace::kNoGlyph) continue;
       glyphs_.append(face.glyph[byte]);
@@ -134,6 +137,7 @@ class Player {
   QTransform to_device_;
   QTransform base_;
   double text_scale_ = 0;  // 0: the base transform is set
+  double text_scale_x_ = 0;
   QList<quint32> glyphs_;
   QList<QPointF> positions_;
 };

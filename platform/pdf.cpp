@@ -474,6 +474,13 @@ class Writer {
         face_ = &face;
         size_ = size;
       }
+      // A condensed word keeps its glyphs in one run, narrowed by the text's
+      // horizontal scaling, so it stays one word for a reader.
+      if (t.horizontal_scale != horizontal_scale_) {
+        AppendNumber(s_, t.horizontal_scale * 100, 6);
+        s_ += " Tz\n";
+        horizontal_scale_ = t.horizontal_scale;
+      }
       // Glyphs advance by the font's own widths, the ones the layout
       // measured: the text lands where the layout put it.
       s_ += "1 0 0 -1 ";
@@ -548,6 +555,7 @@ class Writer {
     bool in_text_ = false;
     const FontFace* face_ = nullptr;
     double size_ = 0;
+    double horizontal_scale_ = 1;  // a page starts at 100 Tz
     report::Rgb fill_ = report::kBlack;
     report::PenStyle dash_ = report::PenStyle::kSolid;
   };

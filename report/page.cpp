@@ -1,5 +1,6 @@
 #include "report/page.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace report {
@@ -28,6 +29,14 @@ std::string BoxText(const Box& b) {
          FormatTenths(b.height);
 }
 
+// Four decimals tell condensed runs apart at any width a sheet has.
+std::string HorizontalScale(double scale) {
+  if (scale == 1) return {};
+  char buf[32];
+  const auto result = std::to_chars(buf, buf + sizeof buf, scale, std::chars_format::fixed, 4);
+  return " sx=" + std::string(buf, result.ptr);
+}
+
 struct Dumper {
   std::string operator()(const FillRect& f) const {
     char buf[16];
@@ -44,7 +53,8 @@ struct Dumper {
   std::string operator()(const TextRun& t) const {
     return "text " + FormatTenths(t.x) + " " + FormatTenths(t.baseline) + " " + Quote(t.font.name) +
            " " + FormatTenths(Tenths(t.font.size)) + (t.font.bold ? " bold" : " regular") +
-           " w=" + FormatTenths(t.width) + " " + Quote(t.bytes);
+           " w=" + FormatTenths(t.width) + HorizontalScale(t.horizontal_scale) + " " +
+           Quote(t.bytes);
   }
   std::string operator()(const ImageItem& i) const {
     return "image " + BoxText(i.dest) + " clip " + BoxText(i.clip) + " " + i.picture.Describe();

@@ -42,13 +42,16 @@ struct Line {
 };
 
 // One line of text in black, starting at x on the baseline y. width is the
-// advance the layout measured; devices draw the same font without kerning.
+// advance the layout measured, times horizontal_scale; devices draw the same
+// font without kerning, its glyphs and advances condensed by
+// horizontal_scale, so a word condensed into its box stays one run of text.
 struct TextRun {
   Tenths x;
   Tenths baseline;
   FontSpec font;
   Tenths width;
   std::string bytes;  // Windows-1252
+  double horizontal_scale = 1;
 };
 
 // A picture scaled into dest and cut to clip.
@@ -63,6 +66,8 @@ using PageItem = std::variant<FillRect, StrokeRect, Line, TextRun, ImageItem>;
 // One line of text per item, for tests and diffs, e.g.
 //   fill 70 60 2000 181.43 #ffffff
 //   text 83 85.4 "Times New Roman" 6 regular w=42 "DATA"
+//   text 1610 1640 "Times New Roman" 6 regular w=68 sx=0.8731 "45.265,35"
+// (sx only for condensed text).
 std::string Dump(const PageItem& item);
 const char* PenName(PenStyle pen);
 

@@ -35,6 +35,7 @@ TEST(Page, DumpsOneLinePerItem) {
           Line{Mm(7), Mm(22.8), Mm(207), Mm(22.8), PenStyle::kDashDotDot},
           TextRun{
               Mm(8.3), Mm(8.52), {.size = 6, .bold = true}, Tenths(42.125), "A\xc7\xc3O \"x\"\\"},
+          TextRun{Mm(161), Mm(164), {.size = 6}, Mm(6.8), "45.265,35", 6.8 / 7.78},
           ImageItem{MmBox(125, 30, 126.47, 24.34), MmBox(125, 30, 70, 9), Picture(bits)},
       });
   EXPECT_EQ(page.Dump(),
@@ -42,6 +43,7 @@ TEST(Page, DumpsOneLinePerItem) {
             "rect 70 60 2000 151 solid\n"
             "line 70 228 2070 228 dashdotdot\n"
             "text 83 85.2 \"Times New Roman\" 6 bold w=42.13 \"A\\xc7\\xc3O \\\"x\\\"\\\\\"\n"
+            "text 1610 1640 \"Times New Roman\" 6 regular w=68 sx=0.8740 \"45.265,35\"\n"
             "image 1250 300 1264.7 243.4 clip 1250 300 700 90 mono 478x92\n");
 }
 

@@ -304,17 +304,20 @@ void Report::PlaceBand(Band& band) {
   if (band.child()) PlaceBand(*band.child());
 }
 
-void Report::RoomTest(const Band& band) {
-  Pass& pass = *pass_;
-  if (!pass.page_open) {
-    OpenPage();
-    return;
-  }
-  if (pass.no_break) return;
+bool Report::NeedsNewPage(const Band& band) const {
+  if (!pass_ || !pass_->page_open || pass_->no_break) return false;
   const std::int64_t needed = Rnd(band.height());
   const std::int64_t printable =
       Rnd(design_.page_height - design_.top_margin - design_.bottom_margin);
-  if (RoomBelow(pass.y) < needed && needed <= printable) {
+  return RoomBelow(pass_->y) < needed && needed <= printable;
+}
+
+void Report::RoomTest(const Band& band) {
+  if (!pass_->page_open) {
+    OpenPage();
+    return;
+  }
+  if (NeedsNewPage(band)) {
     EndPage();
     OpenPage();
   }
@@ -464,7 +467,8 @@ void Report::DrawText(TextElement& element, std::vector<TextLine> lines, std::si
     Tenths x = b.left;
     if (element.alignment() == Align::kRight) x = b.right() - line.width;
     if (element.alignment() == Align::kCenter) x = b.left + (b.width - line.width) / 2;
-    Emit(TextRun{x, line_top + face.ascent, element.font(), line.width, line.bytes});
+    Emit(TextRun{x, line_top + face.ascent, element.font(), line.width, line.bytes,
+                 line.horizontal_scale});
   }
   growth = std::max(growth, grown);
 }

@@ -325,6 +325,9 @@ class Report {
   // The room the reserve for page footers leaves below a vertical position,
   // in whole tenths.
   std::int64_t RoomBelow(std::int64_t y) const;
+  // While a pass runs: whether placing the band now would end the page and
+  // open a new one for it (its height without growth against the room left).
+  bool NeedsNewPage(const Band& band) const;
 
  private:
   struct Pending;

@@ -246,6 +246,63 @@ TEST(Report, AutoSizeKeepsTheEdgeOfItsAlignment) {
   EXPECT_DOUBLE_EQ(run->baseline.value(), 60 + 105 + 24);
 }
 
+TEST(Report, HandlersKnowWhenABandWouldStartANewPage) {
+  // 27 rows fill page 1 of the test layout; the 28th opens page 2.
+  auto layout = MakeTestLayout(Fixed());
+  Report& r = *layout->report;
+  auto rows = MakeRows(30);
+  r.set_data_source(rows.get());
+  r.ClearDynamicLabels();
+  EXPECT_FALSE(r.NeedsNewPage(r.band("Detail")));
+  std::vector<std::size_t> breaking;
+  r.band("Detail").before_print = [&](Band& band, bool&) {
+    if (r.NeedsNewPage(band)) breaking.push_back(r.current_row());
+  };
+  EXPECT_EQ(r.Run().pages.size(), 2u);
+  EXPECT_EQ(breaking, std::vector<std::size_t>{27});
+}
+
+TEST(Report, AWordWiderThanItsFixedBoxIsCondensedIntoIt) {
+  // 6 pt: 6 tenths a byte, so "45.265,35" is 54 tenths wide in a box of 36.
+  struct Case {
+    Align align;
+    bool auto_size;
+    double x;  // from the band's left edge at 70
+    double width;
+    double scale;
+  };
+  const Case cases[] = {
+      {Align::kLeft, false, 100, 36, 36.0 / 54},
+      {Align::kRight, false, 100, 36, 36.0 / 54},
+      {Align::kCenter, false, 100, 36, 36.0 / 54},
+      // An auto-size box grows to the text instead, from the edge it keeps.
+      {Align::kRight, true, 136 - 54, 54, 1},
+  };
+  for (const Case& c : cases) {
+    Report r({}, Fixed());
+    BandDesign title{.name = "Title", .kind = BandKind::kTitle, .height = Tenths(100)};
+    title.elements.push_back(LabelDesign{.name = "Value",
+                                         .box = {Tenths(100), Tenths(10), Tenths(36), Tenths(30)},
+                                         .caption = "45.265,35",
+                                         .tag = kStaticTag,
+                                         .alignment = c.align,
+                                         .auto_size = c.auto_size,
+                                         .font = {.size = 6}});
+    r.AddBand(title);
+    TableDataSource rows({"Code"});
+    rows.AddRow({"1"});
+    r.set_data_source(&rows);
+    const Document doc = r.Run();
+    const TextRun* run = FindText(doc.pages[0], "45.265,35");
+    ASSERT_NE(run, nullptr);
+    SCOPED_TRACE(static_cast<int>(c.align));
+    EXPECT_DOUBLE_EQ(run->x.value(), 70 + c.x);
+    EXPECT_DOUBLE_EQ(run->width.value(), c.width);
+    EXPECT_DOUBLE_EQ(run->horizontal_scale, c.scale);
+    EXPECT_DOUBLE_EQ(run->baseline.value(), 60 + 10 + 18);
+  }
+}
+
 TEST(Report, FixedLabelShowsOnlyTheLinesThatFit) {
   // 7 pt: 28 tenths a line; a line shows while its bottom is within 0.1 mm
   // below the box.

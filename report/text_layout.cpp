@@ -21,6 +21,7 @@ void LayoutPiece(std::string_view piece, const FaceMetrics& face, double box, Wr
     out.push_back({std::string(piece), face.Width(piece)});
     return;
   }
+  const size_t first_line = out.size();
   TextLine line;
   double width = 0;
   size_t i = 0;
@@ -35,7 +36,7 @@ void LayoutPiece(std::string_view piece, const FaceMetrics& face, double box, Wr
       width += w;
       continue;
     }
-    if (wrap == Wrap::kCut) break;
+    if (wrap == Wrap::kCut && !line.bytes.empty()) break;
     if (!line.bytes.empty()) {
       line.width = Tenths(width);
       TrimBreakSpaces(line, face);
@@ -48,12 +49,23 @@ void LayoutPiece(std::string_view piece, const FaceMetrics& face, double box, Wr
       width = w;
       continue;
     }
-    for (unsigned char c : word) {
-      if (width + face.advance[c] > box + kSlack) break;
-      line.bytes += static_cast<char>(c);
-      width += face.advance[c];
+    // Wider than the box on its own: nothing can share its line. The spaces
+    // after it may go, its other bytes never do. A box without width has no
+    // room to condense into and shows nothing.
+    std::string_view body = word;
+    while (!body.empty() && body.back() == ' ') body.remove_suffix(1);
+    if (body.empty() || box <= 0) continue;
+    const double body_width = face.Width(body).value();
+    if (body_width <= box + kSlack) {
+      out.push_back({std::string(body), Tenths(body_width)});
+    } else {
+      out.push_back({std::string(body), Tenths(box), box / body_width});
     }
+    if (wrap == Wrap::kCut) return;
   }
+  // An empty piece is an empty line; a piece that ended with a word of its
+  // own line adds none.
+  if (line.bytes.empty() && out.size() > first_line) return;
   line.width = Tenths(width);
   out.push_back(std::move(line));
 }

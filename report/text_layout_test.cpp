@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,21 @@ namespace {
 // 10 pt in the fixed test font: every byte 10 tenths wide.
 FaceMetrics Face() { return FixedFontMetrics().Measure({.size = 10}); }
 
+// Each line's bytes; a condensed line adds its horizontal scale: "abc (x0.5)".
 std::vector<std::string> Lines(std::string_view text, double width, Wrap wrap) {
   std::vector<std::string> out;
   for (const TextLine& line : LayoutText(text, Face(), Tenths(width), wrap)) {
-    EXPECT_DOUBLE_EQ(line.width.value(), 10.0 * line.bytes.size()) << line.bytes;
+    EXPECT_DOUBLE_EQ(line.width.value(), 10.0 * line.bytes.size() * line.horizontal_scale)
+        << line.bytes;
     out.push_back(line.bytes);
+    if (line.horizontal_scale != 1) {
+      char scale[32];
+      out.back() +=
+          " (x" +
+          std::string(scale,
+                      std::to_chars(scale, scale + sizeof scale, line.horizontal_scale).ptr) +
+          ")";
+    }
   }
   return out;
 }
@@ -43,15 +54,26 @@ TEST(LayoutText, BreaksCaptionsIntoLines) {
       {"alpha-beta gamma", 60, Wrap::kWordWrap, {"alpha-", "beta", "gamma"}},
       {"BC ICMS", 50, Wrap::kWordWrap, {"BC", "ICMS"}},
       {"exactly 10", 100, Wrap::kWordWrap, {"exactly 10"}},
-      // A word wider than the box keeps its leading bytes; the rest is lost.
-      {"abcdefghij klm", 40, Wrap::kWordWrap, {"abcd", "klm"}},
-      {"xy abcdefghij", 40, Wrap::kWordWrap, {"xy", "abcd"}},
-      {"abcdefghij", 5, Wrap::kWordWrap, {""}},
+      // A word wider than the box is condensed to the box's width on a line
+      // of its own, whatever comes before or after it; none of it is lost.
+      {"abcdefghij klm", 40, Wrap::kWordWrap, {"abcdefghij (x0.4)", "klm"}},
+      {"xy abcdefghij", 40, Wrap::kWordWrap, {"xy", "abcdefghij (x0.4)"}},
+      {"ab abcdefghijkl cd", 60, Wrap::kWordWrap, {"ab", "abcdefghijkl (x0.5)", "cd"}},
+      {"abcdefghij", 5, Wrap::kWordWrap, {"abcdefghij (x0.05)"}},
+      {"abcdefgh-ij", 45, Wrap::kWordWrap, {"abcdefgh- (x0.5)", "ij"}},
+      {"45.265,35", 60, Wrap::kWordWrap, {"45.265,35 (x0.6666666666666666)"}},
+      // Only its breaking space overflows: the space goes, the word is not
+      // condensed.
+      {"abcd efg", 40, Wrap::kWordWrap, {"abcd", "efg"}},
+      // A box without width has no room for any word.
+      {"abc de", 0, Wrap::kWordWrap, {""}},
       // Every piece wraps on its own.
       {"aa bb\r\ncc dd", 30, Wrap::kWordWrap, {"aa", "bb", "cc", "dd"}},
       // Without word wrap the overflowing word and the rest are dropped.
       {"one two three", 80, Wrap::kCut, {"one two "}},
-      {"abcdefghij", 40, Wrap::kCut, {""}},
+      {"one abcdefghij", 40, Wrap::kCut, {"one "}},
+      // ... but the line's first word is condensed like a wrapped one.
+      {"abcdefghij klm", 40, Wrap::kCut, {"abcdefghij (x0.4)"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Lines(c.text, c.width, c.wrap), c.lines) << '"' << c.text << "\" " << c.width;

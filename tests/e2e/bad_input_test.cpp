@@ -196,8 +196,11 @@ TEST_F(BadInputTest, DataFiles) {
        "Danfe: '' is not a valid floating point value.\n", ""},
       {"qCom 0 with IPI and ST", st_item + kExport, 1, "Danfe: Floating point division by zero.\n",
        ""},
+      // The word after INICIO keeps its first 2040 bytes, all of them on one
+      // line of the box: letters a twentieth of a millimetre wide, too
+      // narrow for a text extractor to tell apart, so only INICIO is read.
       {"3000-character infCpl",
-       "[infAdic]\ninfCpl=INICIO" + std::string(3000, 'A') + "\n" + kExport, 0, "", "INICIO"},
+       "[infAdic]\ninfCpl=INICIO " + std::string(3000, 'A') + "\n" + kExport, 0, "", "INICIO"},
       {"10^4 items", Items(10000) + kExport, 0, "", "ITEM 10000"},
       {"path with spaces, quotes, a leading dash and accents",
        "[emit]\nxNome=NOME ESTRANHO\n" + kExport, 0, "", "NOME ESTRANHO",

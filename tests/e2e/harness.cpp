@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 #include <cups/cups.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -268,6 +269,55 @@ std::map<std::string, std::string> PdfInfo(const std::filesystem::path& pdf) {
 
 std::string PdfText(const std::filesystem::path& pdf) {
   return Exec({"/usr/bin/pdftotext", "-layout", pdf.string(), "-"}).out;
+}
+
+namespace {
+
+// The value of attribute `name` in a tag of pdftotext's -bbox output, in
+// points; 0 when it is missing.
+double Attribute(std::string_view tag, std::string_view name) {
+  const size_t at = tag.find(std::string(name) + "=\"");
+  if (at == std::string_view::npos) return 0;
+  const char* first = tag.data() + at + name.size() + 2;
+  double value = 0;
+  std::from_chars(first, tag.data() + tag.size(), value);
+  return value;
+}
+
+std::string Unescape(std::string text) {
+  for (auto [from, to] : {std::pair<std::string_view, std::string_view>{"&lt;", "<"},
+                          {"&gt;", ">"},
+                          {"&quot;", "\""},
+                          {"&apos;", "'"},
+                          {"&amp;", "&"}}) {
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+      text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::vector<PdfWord>> PdfWords(const std::filesystem::path& pdf) {
+  const std::string html = Exec({"/usr/bin/pdftotext", "-bbox", pdf.string(), "-"}).out;
+  std::vector<std::vector<PdfWord>> pages;
+  const double k = 254.0 / 72.0;
+  size_t at = 0;
+  while ((at = html.find('<', at)) != std::string::npos) {
+    const size_t end = html.find('>', at);
+    if (end == std::string::npos) break;
+    const std::string_view tag(html.data() + at, end - at);
+    at = end + 1;
+    if (tag.starts_with("<page ")) pages.emplace_back();
+    if (!tag.starts_with("<word ") || pages.empty()) continue;
+    const size_t close = html.find("</word>", at);
+    if (close == std::string::npos) break;
+    pages.back().push_back({Unescape(html.substr(at, close - at)), Attribute(tag, "xMin") * k,
+                            Attribute(tag, "yMin") * k, Attribute(tag, "xMax") * k,
+                            Attribute(tag, "yMax") * k});
+    at = close;
+  }
+  return pages;
 }
 
 Background::Background(const std::vector<std::string>& argv,

@@ -71,6 +71,14 @@ class PrivateCups {
 std::map<std::string, std::string> PdfInfo(const std::filesystem::path& pdf);
 std::string PdfText(const std::filesystem::path& pdf);
 
+// A word as pdftotext -bbox finds it on a page.
+struct PdfWord {
+  std::string text;                   // UTF-8
+  double x_min, y_min, x_max, y_max;  // tenths of a millimetre from the top left
+};
+// The words of every page, in pdftotext's reading order.
+std::vector<std::vector<PdfWord>> PdfWords(const std::filesystem::path& pdf);
+
 }  // namespace e2e
 
 namespace e2e {
