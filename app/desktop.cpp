@@ -103,7 +103,9 @@ void DesktopOutput::Print(const PrintSettings& settings) {
 bool DesktopOutput::PrinterSetup(PrintSettings& settings, int pages) {
   platform::PrintRequest request;
   if (!Desktop().RunPrintDialog(request, pages, "showSetup=S")) return false;
-  settings.printer_index = FindPrinter(PrinterNames(), request.printer);
+  // The list as it is now: a printer may have gone while the dialog was open.
+  printers_ = platform::PrinterNames();
+  settings.printer_index = FindPrinter(*printers_, request.printer);
   // A printer that went away since the dialog's check must not turn into
   // the default one.
   if (settings.printer_index < 0 && !request.printer.empty()) {
@@ -119,7 +121,12 @@ bool DesktopOutput::PrinterSetup(PrintSettings& settings, int pages) {
   return true;
 }
 
-std::vector<std::string> DesktopOutput::PrinterNames() { return platform::PrinterNames(); }
+std::vector<std::string> DesktopOutput::PrinterNames() {
+  // Asked once: the output step finds a printer in the list, and printing
+  // takes it from the same list.
+  if (!printers_) printers_ = platform::PrinterNames();
+  return *printers_;
+}
 
 void DesktopOutput::WritePdfFile(const std::string& path, int first_page, int last_page) {
   report::Document document = danfe_.report().Run();

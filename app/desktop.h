@@ -56,6 +56,7 @@ class DesktopOutput : public ReportOutput {
 
  private:
   danfe::Danfe& danfe_;
+  std::optional<std::vector<std::string>> printers_;
 };
 
 // Builds the DANFE from the data file and outputs it.

@@ -6,8 +6,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
-#include <QLabel>
-#include <QMessageBox>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -21,12 +19,11 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <memory>
 
 #include "invoice/cp1252.h"
 #include "platform/desktop.h"
-#include "platform/output.h"
 #include "platform/painter.h"
+#include "platform/pdf.h"
 
 namespace platform {
 namespace {
