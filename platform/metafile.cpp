@@ -33,7 +33,10 @@ std::optional<std::string> WmfToSvg(std::string_view bytes, unsigned max_side) {
   wmfAPI* api = nullptr;
   wmfAPI_Options options{};
   options.function = wmf_svg_function;
-  if (wmf_api_create(&api, WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL, &options) != wmf_E_None) {
+  // Its own error reports would reach standard error beside the program's message.
+  if (wmf_api_create(
+          &api, WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG,
+          &options) != wmf_E_None) {
     if (api) wmf_api_destroy(api);
     return std::nullopt;
   }

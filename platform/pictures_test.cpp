@@ -135,6 +135,25 @@ std::string HugeBmpHeader() {
   return s;
 }
 
+// A 4 x 3 bitmap whose header announces 4 billion palette colours, and one
+// whose bitmap header claims to be 2.8 GB long: a reader that believed them
+// would allocate that much before looking further.
+std::string HostileBmp(bool palette) {
+  std::string s = "BM";
+  Put32(s, 74);
+  Put32(s, 0);
+  Put32(s, 62);
+  Put32(s, palette ? 40 : 0xABABABAB);
+  Put32(s, 4);
+  Put32(s, 3);
+  Put16(s, 1);
+  Put16(s, 1);
+  for (int i = 0; i < 4; ++i) Put32(s, 0);
+  Put32(s, palette ? 0xFFFFFFF8 : 0);
+  Put32(s, 0);
+  return s + std::string(20, '\0');
+}
+
 class PicturesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { EnsureGuiApplication(); }
@@ -173,6 +192,8 @@ TEST_F(PicturesTest, ReadersByExtension) {
       {"empty.gif", "", 0},
       {"truncated.gif", Gif().substr(0, 20), 0},
       {"huge.bmp", HugeBmpHeader(), 0},
+      {"palette.bmp", HostileBmp(true), 0},
+      {"header.bmp", HostileBmp(false), 0},
       {"noise.wmf", std::string(300, '\x55'), 0},
       {"noise.emf", std::string(300, '\x55'), 0},
   };

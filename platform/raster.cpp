@@ -21,6 +21,71 @@ const char* LoaderFor(std::string_view extension) {
   return nullptr;
 }
 
+std::uint32_t Le32(std::string_view b, std::size_t at) {
+  return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8 |
+         std::uint32_t(std::uint8_t(b[at + 2])) << 16 |
+         std::uint32_t(std::uint8_t(b[at + 3])) << 24;
+}
+std::uint16_t Le16(std::string_view b, std::size_t at) {
+  return std::uint16_t(std::uint8_t(b[at]) | std::uint8_t(b[at + 1]) << 8);
+}
+
+bool Fits(std::int64_t width, std::int64_t height) {
+  return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
+         width * height <= kMaxPixels;
+}
+
+// A bitmap header (without the file header) whose sizes stay within the
+// bytes and the caps; `rows` is how many rows the header claims per row of
+// the picture (an icon's header counts its mask too).
+bool PlausibleDib(std::string_view dib, int rows) {
+  if (dib.size() < 12) return false;
+  const std::uint32_t header = Le32(dib, 0);
+  if (header < 12 || header > dib.size()) return false;
+  if (header == 12) return Fits(Le16(dib, 4), Le16(dib, 6) / rows);
+  if (header < 16) return false;
+  // The palette the header announces lies within the bytes.
+  if (header >= 36 && Le32(dib, 32) > (dib.size() - header) / 4) return false;
+  const auto width = std::int32_t(Le32(dib, 4));
+  const auto height = std::int32_t(Le32(dib, 8));
+  return Fits(width, (height < 0 ? -std::int64_t(height) : height) / rows);
+}
+
+// gdk-pixbuf's bmp and ico readers allocate what the header's offsets and
+// sizes claim before they look at the picture's size: those are checked
+// against the bytes first.
+bool PlausibleHeader(std::string_view bytes, std::string_view type) {
+  if (type == "bmp") {
+    if (bytes.size() < 26 || bytes.substr(0, 2) != "BM") return false;
+    return Le32(bytes, 10) <= bytes.size() && PlausibleDib(bytes.substr(14), 1);
+  }
+  if (type == "ico") {
+    if (bytes.size() < 6) return false;
+    const std::size_t count = Le16(bytes, 4);
+    if (count == 0 || 6 + 16 * count > bytes.size()) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t entry = 6 + 16 * i;
+      const std::uint32_t size = Le32(bytes, entry + 8);
+      const std::uint32_t offset = Le32(bytes, entry + 12);
+      if (offset > bytes.size() || size > bytes.size() - offset) return false;
+      const std::string_view image = bytes.substr(offset, size);
+      // Large icons may hold a PNG, whose size its IHDR chunk gives.
+      if (image.substr(0, 8) == "\x89PNG\r\n\x1a\n") {
+        if (image.size() < 24) return false;
+        auto be32 = [&](std::size_t at) {
+          return std::int64_t(std::uint8_t(image[at])) << 24 | std::uint8_t(image[at + 1]) << 16 |
+                 std::uint8_t(image[at + 2]) << 8 | std::uint8_t(image[at + 3]);
+        };
+        if (!Fits(be32(16), be32(20))) return false;
+      } else if (!PlausibleDib(image, 2)) {
+        return false;
+      }
+    }
+    return true;
+  }
+  return true;
+}
+
 void Quiet(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
 // A size of 0 x 0 makes every reader stop before it allocates the picture.
@@ -59,7 +124,7 @@ report::RgbaImage ToRgba(GdkPixbuf* pixbuf) {
 
 std::optional<report::RgbaImage> DecodeRaster(std::string_view bytes, std::string_view extension) {
   const char* type = LoaderFor(extension);
-  if (!type || bytes.empty()) return std::nullopt;
+  if (!type || bytes.empty() || !PlausibleHeader(bytes, type)) return std::nullopt;
   static const bool quiet = [] {
     for (const char* domain : {"GdkPixbuf", "GdkPixbuf-Loader"})
       g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_MASK), Quiet, nullptr);

@@ -291,6 +291,7 @@ TEST_F(DanfePrintTest, LogoFromTheProgramsFolder) {
       logo.scaled(32, 32).save(QString::fromStdString((dir_.path() / "logo.ico").string()), "ICO"));
   dir_.Write("logo.gif", BlackGif());
   dir_.Write("broken.jpg", ")r not a picture");
+  dir_.Write("logo.wmf", std::string(300, '\x55'));
   const std::string message = "Erro: Não foi possível carregar imagem, tipo inválido.\n";
   struct Case {
     std::string name;
@@ -313,6 +314,8 @@ TEST_F(DanfePrintTest, LogoFromTheProgramsFolder) {
       {"logo.png", "Exportar=S\n", message + message, false},
       {"broken.jpg", "Exportar=S\n", message + message, false},
       {"broken.jpg", to_file, message + message, false},
+      // A metafile needs the desktop module, which this copy does not have.
+      {"logo.wmf", "Exportar=S\n", message + message, false},
       {"missing.bmp", "Exportar=S\n", "", false},
   };
   for (const auto& c : cases) {
