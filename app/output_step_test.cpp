@@ -79,7 +79,12 @@ TEST(OutputStepTest, DecisionTable) {
   };
   for (const auto& c : cases) {
     FakeOutput out;
-    out.chosen = {.first_page = 0, .last_page = 0, .printer_index = 0, .copies = 2};
+    out.chosen = {.first_page = 0,
+                  .last_page = 0,
+                  .printer_index = 0,
+                  .copies = 2,
+                  .landscape = false,
+                  .options = {}};
     EXPECT_EQ(Output(c.file, out), c.calls) << c.file;
   }
 }
