@@ -366,13 +366,18 @@ int Background::Wait(int timeout_s) {
 Xvfb::Xvfb() {
   int fds[2];
   if (::pipe(fds) != 0) throw std::runtime_error("pipe");
+  // The server's own messages, for when a window test cannot reach it.
+  std::filesystem::create_directories(TestOutputDir());
+  const std::string log =
+      (TestOutputDir() / ("xvfb-" + std::to_string(::getpid()) + ".log")).string();
   pid_ = ::fork();
   if (pid_ == 0) {
     ::close(fds[0]);
     const int null_fd = ::open("/dev/null", O_RDWR);
+    const int log_fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(null_fd, 0);
     ::dup2(null_fd, 1);
-    ::dup2(null_fd, 2);
+    ::dup2(log_fd >= 0 ? log_fd : null_fd, 2);
     const std::string fd = std::to_string(fds[1]);
     ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
              "tcp", static_cast<char*>(nullptr));
