@@ -97,14 +97,15 @@ void DesktopOutput::Print(const PrintSettings& settings) {
       .landscape = settings.landscape,
       .options = settings.options,
   };
-  platform::PrintDocument(danfe_.report().Run(), request);
+  platform::PrintDocument(Server(), danfe_.report().Run(), request);
 }
 
 bool DesktopOutput::PrinterSetup(PrintSettings& settings, int pages) {
   platform::PrintRequest request;
   if (!Desktop().RunPrintDialog(request, pages, "showSetup=S")) return false;
   // The list as it is now: a printer may have gone while the dialog was open.
-  printers_ = platform::PrinterNames();
+  server_.reset();
+  printers_ = Server().PrinterNames();
   settings.printer_index = FindPrinter(*printers_, request.printer);
   // A printer that went away since the dialog's check must not turn into
   // the default one.
@@ -124,8 +125,13 @@ bool DesktopOutput::PrinterSetup(PrintSettings& settings, int pages) {
 std::vector<std::string> DesktopOutput::PrinterNames() {
   // Asked once: the output step finds a printer in the list, and printing
   // takes it from the same list.
-  if (!printers_) printers_ = platform::PrinterNames();
+  if (!printers_) printers_ = Server().PrinterNames();
   return *printers_;
+}
+
+platform::PrintServer& DesktopOutput::Server() {
+  if (!server_) server_ = std::make_unique<platform::PrintServer>();
+  return *server_;
 }
 
 void DesktopOutput::WritePdfFile(const std::string& path, int first_page, int last_page) {

@@ -7,6 +7,7 @@
 #include "app/output_step.h"
 #include "app/run.h"
 #include "danfe/danfe.h"
+#include "platform/print_server.h"
 
 namespace invoice {
 class IniFile;
@@ -55,7 +56,12 @@ class DesktopOutput : public ReportOutput {
   void WritePdfFile(const std::string& path, int first_page, int last_page) override;
 
  private:
+  platform::PrintServer& Server();
+
   danfe::Danfe& danfe_;
+  // One connection to the print server for listing and printing, made anew
+  // after the print dialog, which may stay open for long.
+  std::unique_ptr<platform::PrintServer> server_;
   std::optional<std::vector<std::string>> printers_;
 };
 

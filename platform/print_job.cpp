@@ -23,6 +23,11 @@ void PrintDocument(const report::Document& document, const PrintRequest& request
   // First the server itself, so that a server that is down is not taken for
   // one without printers.
   PrintServer server;
+  PrintDocument(server, document, request);
+}
+
+void PrintDocument(PrintServer& server, const report::Document& document,
+                   const PrintRequest& request) {
   const std::vector<std::string> names = server.PrinterNames();
   if (names.empty()) Fail("Nenhuma impressora est\u00e1 instalada; o DANFE n\u00e3o foi impresso");
   std::string target = request.printer.empty() ? server.DefaultPrinter() : request.printer;

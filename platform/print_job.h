@@ -35,6 +35,9 @@ std::vector<std::string> PrinterNames();
 // to the print server; returns once the server has taken it. Throws
 // PrintError when no printer is installed, the printer is missing, stopped
 // or refusing jobs, or the server does not answer or drops the job.
+void PrintDocument(PrintServer& server, const report::Document& document,
+                   const PrintRequest& request);
+// The same on a connection of its own.
 void PrintDocument(const report::Document& document, const PrintRequest& request);
 
 }  // namespace platform
