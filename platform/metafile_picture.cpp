@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/desktop.h"
@@ -11,8 +12,11 @@
 namespace platform {
 namespace {
 
-// Pictures larger than this at 96 pixels per inch are drawn smaller.
+// Pictures larger than this at 96 pixels per inch are drawn smaller: a
+// logo box is a few centimetres wide, and a hostile header must not eat the
+// machine.
 constexpr int kMaxSide = 20000;
+constexpr qint64 kMaxPixels = 40'000'000;
 
 report::RgbaImage ToRgba(const QImage& image) {
   report::RgbaImage rgba{.width = image.width(), .height = image.height(), .pixels = {}};
@@ -39,6 +43,10 @@ std::optional<report::RgbaImage> DrawMetafile(const std::string& bytes,
   if (size.isEmpty()) return std::nullopt;
   if (size.width() > kMaxSide || size.height() > kMaxSide) {
     size.scale(kMaxSide / 4, kMaxSide / 4, Qt::KeepAspectRatio);
+  }
+  if (const qint64 pixels = qint64(size.width()) * size.height(); pixels > kMaxPixels) {
+    const double shrink = std::sqrt(double(kMaxPixels) / double(pixels));
+    size = QSize(std::max(1, int(size.width() * shrink)), std::max(1, int(size.height() * shrink)));
   }
   QImage image(size, QImage::Format_ARGB32);
   image.fill(Qt::white);

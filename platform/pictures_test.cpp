@@ -222,6 +222,19 @@ TEST_F(PicturesTest, MetafilesAreDrawn) {
   }
 }
 
+// A metafile whose frame claims a picture of hundreds of millions of pixels
+// is drawn no larger than a raster picture may be (40 million pixels).
+TEST_F(PicturesTest, HugeMetafilesAreDrawnSmaller) {
+  const std::string wmf(
+      "\xD7\xCD\xC6\x9A\x00\x00\x00\x00\x00\xF3\xA0\x05\xBF\xED\x08\x00\xE0\x60\x00\x00\xB1\x52\x01"
+      "\x00\x09\x00\x00\x03\x27\xFE\x00\x00\x01\x00\x07\x00\x00\x00\xD0\x05\x07\x00\x00\x00\x1B\x04"
+      "\xD0\x02\xA0\x05\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00",
+      60);
+  const report::Picture picture = LoadPicture(Write("huge.wmf", wmf), DrawMetafile);
+  EXPECT_GT(std::int64_t(picture.width()) * picture.height(), 10'000'000);
+  EXPECT_LE(std::int64_t(picture.width()) * picture.height(), 40'000'000);
+}
+
 TEST_F(PicturesTest, FoldersAndMissingFilesAreRefused) {
   EXPECT_THROW(LoadPicture(dir_, DrawMetafile), PictureError);
   EXPECT_THROW(LoadPicture(dir_ / "missing.jpg", DrawMetafile), PictureError);
