@@ -17,9 +17,9 @@
 
 #include "danfe/danfe.h"
 #include "danfe/test_invoice.h"
-#include "platform/truetype.h"
 #include "platform/gui.h"
 #include "platform/output.h"
+#include "platform/truetype.h"
 
 namespace danfe {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/truetype.h"
 #include "platform/gui.h"
+#include "platform/truetype.h"
 #include "report/test_layout.h"
 
 namespace platform {

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/truetype.h"
 #include "platform/gui.h"
 #include "platform/output.h"
+#include "platform/truetype.h"
 #include "report/test_layout.h"
 
 int main(int argc, char** argv) {
