@@ -11,8 +11,7 @@ namespace {
 [[noreturn]] void Fail(const std::string& utf8) { throw PrintError(invoice::Utf8ToCp1252(utf8)); }
 
 bool Listed(const std::vector<std::string>& names, const std::string& printer) {
-  const std::string queue = printer.substr(0, printer.find('/'));
-  return std::find(names.begin(), names.end(), queue) != names.end();
+  return std::find(names.begin(), names.end(), QueueOf(printer)) != names.end();
 }
 
 }  // namespace

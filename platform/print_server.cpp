@@ -31,10 +31,6 @@ std::string LastError() {
 
 bool Answered() { return cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE; }
 
-// An instance of a queue ("queue/instance", from lpoptions) prints on the
-// queue.
-std::string QueueOf(const std::string& printer) { return printer.substr(0, printer.find('/')); }
-
 std::string PrinterUri(const std::string& printer) {
   char uri[HTTP_MAX_URI];
   httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
@@ -73,6 +69,8 @@ std::string LpoptionsDefault(const std::string& path) {
 }
 
 }  // namespace
+
+std::string QueueOf(const std::string& printer) { return printer.substr(0, printer.find('/')); }
 
 PrintServer::PrintServer() {
   http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kTimeoutMs,

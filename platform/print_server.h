@@ -13,6 +13,10 @@ namespace platform {
 // "two-sided-long-edge"), in the order they were chosen.
 using PrintOptions = std::vector<std::pair<std::string, std::string>>;
 
+// The queue a printer name stands for: an instance of a queue
+// ("queue/instance", from lpoptions) prints on its queue.
+std::string QueueOf(const std::string& printer);
+
 // A connection to the CUPS server that the environment names (CUPS_SERVER,
 // client.conf), local or remote, on which every request waits a bounded
 // time for its answer. Failures are PrintError (platform/print_job.h).

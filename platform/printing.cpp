@@ -109,9 +109,7 @@ bool RunPrintDialog(PrintRequest& request, int pages, const std::string& needs_w
   dialog.setPrintRange(QAbstractPrintDialog::AllPages);
   if (dialog.exec() != QDialog::Accepted) return false;
 
-  // An instance of a queue ("queue/instance") prints on its queue.
-  const std::string chosen = printer.printerName().toStdString();
-  request.printer = chosen.substr(0, chosen.find('/'));
+  request.printer = QueueOf(printer.printerName().toStdString());
   // The printer may have gone while the dialog was open; the job must not
   // go to another one instead.
   const std::vector<std::string> names = PrinterNames();
