@@ -1,8 +1,11 @@
 #include "platform/desktop.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QTranslator>
 #include <cstdio>
 
 namespace platform {
@@ -34,6 +37,14 @@ void StartApplication() {
   static QApplication* app = new QApplication(argc, argv);
   QApplication::setQuitOnLastWindowClosed(true);
   (void)app;
+  // The document and its users are Brazilian, so are the dialogs, whatever
+  // the machine's locale says.
+  QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+  static QTranslator* dialogs = new QTranslator;
+  if (dialogs->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
+                    QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(dialogs);
+  }
 }
 
 void ShowMessage(const std::string& caption, const std::string& text, MessageIcon icon) {

@@ -7,8 +7,10 @@
 namespace platform {
 
 // The application object for the whole program, with the title "Danfe".
-// Picks the offscreen platform when there is no display. Does nothing when
-// an application object exists.
+// Picks the offscreen platform when there is no display. The dialogs speak
+// Brazilian Portuguese, with Qt's translations from the system's Qt
+// translations folder (Debian's qt6-translations-l10n); without them they
+// stay English. Does nothing when an application object exists.
 // It is not given the command line, so that no argument is taken for one of
 // Qt's own options.
 void StartApplication();

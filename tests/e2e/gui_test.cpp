@@ -6,11 +6,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QTranslator>
 #include <memory>
 
 #include "platform/desktop.h"
@@ -141,6 +146,51 @@ TEST_F(GuiTest, PrintDialogOffersThePagesOfThePass) {
   EXPECT_FALSE(platform::RunPrintDialog(request, 3, "showSetup=S"));
 }
 
+// The machine speaks English (main sets LC_ALL=C and LANG=en_US.UTF-8), the
+// dialogs Brazilian Portuguese, as the installed Qt catalogue words them.
+TEST_F(GuiTest, PrintDialogSpeaksBrazilianPortuguese) {
+  QTranslator catalogue;
+  ASSERT_TRUE(catalogue.load(QLocale(QLocale::Portuguese, QLocale::Brazil), "qtbase", "_",
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      << "Qt's pt_BR translations are not installed";
+  // Each button the dialog shows, with the catalogue's entry for it.
+  struct Button {
+    const char* name;  // a box's standard button, or the widget's object name
+    const char* context;
+    const char* english;
+    QString text;
+  };
+  std::vector<Button> buttons = {{"ok", "QPrintDialog", "&Print", {}},
+                                 {"cancel", "QPlatformTheme", "Cancel", {}},
+                                 {"properties", "QPrintWidget", "P&roperties", {}}};
+  QTimer::singleShot(300, [&] {
+    auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    if (!dialog) {
+      if (QWidget* w = QApplication::activeModalWidget()) w->close();
+      return;
+    }
+    auto* box = dialog->findChild<QDialogButtonBox*>();
+    for (Button& button : buttons) {
+      QPushButton* widget = dialog->findChild<QPushButton*>(QString::fromLatin1(button.name));
+      if (box && button.name == std::string("ok")) widget = box->button(QDialogButtonBox::Ok);
+      if (box && button.name == std::string("cancel"))
+        widget = box->button(QDialogButtonBox::Cancel);
+      if (widget) button.text = widget->text();
+    }
+    dialog->grab().save(
+        QString::fromStdString((TestOutputDir() / "print-dialog-pt_BR.png").string()));
+    dialog->reject();
+  });
+  platform::PrintRequest request;
+  EXPECT_FALSE(platform::RunPrintDialog(request, 2, "showSetup=S"));
+  for (const Button& button : buttons) {
+    const QString expected = catalogue.translate(button.context, button.english);
+    ASSERT_FALSE(expected.isEmpty()) << button.english << " is not in the catalogue";
+    EXPECT_EQ(button.text.toStdString(), expected.toStdString()) << button.name;
+    EXPECT_NE(button.text.toStdString(), button.english) << button.name;
+  }
+}
+
 // What the user ticks in the dialog beyond printer, copies and range reaches
 // the print job: two-sided on the long edge, as the server records the job.
 TEST_F(GuiTest, TwoSidedChosenInTheDialogReachesTheJob) {
@@ -232,6 +282,8 @@ int main(int argc, char** argv) {
     setenv("DISPLAY", xvfb->display().c_str(), 1);
     setenv("CUPS_SERVER", print_server->server().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("LANG", "en_US.UTF-8", 1);
+    setenv("LC_ALL", "C", 1);
   }
   if (!listing) platform::StartApplication();
   return RUN_ALL_TESTS();
