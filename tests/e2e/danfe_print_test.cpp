@@ -266,14 +266,6 @@ TEST_F(DanfePrintTest, BarcodeReachesPaperAtNaturalSize) {
   }
 }
 
-// A 1 x 1 GIF of one black pixel: Qt reads GIF but does not write it.
-std::string BlackGif() {
-  return std::string(
-      "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF"
-      "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
-      35);
-}
-
 // The logo lies beside the program. The program is copied alone into a
 // folder of the test's own: raster logos and every direct mode need none of
 // its desktop module, and no decoder adds a word to the program's messages.

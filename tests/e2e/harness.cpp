@@ -246,6 +246,13 @@ std::string PrivateCups::LastJobAttribute(const std::string& attribute) const {
   return value;
 }
 
+std::string BlackGif() {
+  return std::string(
+      "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF"
+      "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
+      35);
+}
+
 std::map<std::string, std::string> PdfInfo(const std::filesystem::path& pdf) {
   const Result info = Exec({"/usr/bin/pdfinfo", pdf.string()});
   std::map<std::string, std::string> fields;

@@ -67,6 +67,10 @@ class PrivateCups {
   std::vector<std::string> queues_;
 };
 
+// A 1 x 1 GIF of one black pixel, for a logo: Qt reads GIF but does not
+// write it.
+std::string BlackGif();
+
 // pdfinfo's fields and pdftotext's text of a PDF.
 std::map<std::string, std::string> PdfInfo(const std::filesystem::path& pdf);
 std::string PdfText(const std::filesystem::path& pdf);
