@@ -16,6 +16,7 @@
 #include "platform/gui.h"
 #include "platform/truetype.h"
 #include "report/test_layout.h"
+#include "tests/support/harness.h"
 
 namespace platform {
 namespace {
@@ -59,37 +60,10 @@ std::string RunCommand(const std::string& command) {
   return out;
 }
 
-struct Word {
-  std::string text;
-  double x_min, y_min, x_max, y_max;  // tenths of a millimetre
-};
-
-// The words of every page as pdftotext -bbox reports them.
-std::vector<std::vector<Word>> ExtractWords(const fs::path& pdf) {
-  const std::string html = RunCommand("pdftotext -bbox '" + pdf.string() + "' -");
-  std::vector<std::vector<Word>> pages;
-  const std::regex page_re("<page ");
-  const std::regex word_re(
-      "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)"
-      "</word>");
-  std::istringstream lines(html);
-  std::string line;
-  const double k = 254.0 / 72.0;
-  while (std::getline(lines, line)) {
-    if (std::regex_search(line, page_re)) pages.emplace_back();
-    std::smatch m;
-    if (!pages.empty() && std::regex_search(line, m, word_re)) {
-      pages.back().push_back({m[5], std::stod(m[1]) * k, std::stod(m[2]) * k, std::stod(m[3]) * k,
-                              std::stod(m[4]) * k});
-    }
-  }
-  return pages;
-}
-
 TEST_F(Output, PdfTextSitsWhereTheLayoutPutIt) {
   const fs::path pdf = dir_ / "test.pdf";
   WritePdf(doc_, pdf.string());
-  const std::vector<std::vector<Word>> pages = ExtractWords(pdf);
+  const std::vector<std::vector<e2e::PdfWord>> pages = e2e::PdfWords(pdf);
   ASSERT_EQ(pages.size(), doc_.pages.size());
   ASSERT_EQ(pages.size(), 2u);
   const report::FaceMetrics* face = nullptr;
@@ -101,8 +75,8 @@ TEST_F(Output, PdfTextSitsWhereTheLayoutPutIt) {
       if (!run || run->bytes.find_first_of(" \xc9") != std::string::npos) continue;
       const report::FaceMetrics f = metrics.Measure(run->font);
       face = &f;
-      const Word* best = nullptr;
-      for (const Word& w : pages[p]) {
+      const e2e::PdfWord* best = nullptr;
+      for (const e2e::PdfWord& w : pages[p]) {
         if (w.text == run->bytes &&
             (!best || std::abs(w.x_min - run->x.value()) < std::abs(best->x_min - run->x.value())))
           best = &w;
@@ -121,23 +95,23 @@ TEST_F(Output, PdfTextSitsWhereTheLayoutPutIt) {
 
   // Design positions: the right-aligned total ends at 7.0 + 154.0 mm, the
   // recipient's caption starts at 7.0 + 1.0 mm, 78.2 + 2.0 mm down.
-  auto find = [&](size_t p, const std::string& text) -> const Word* {
-    for (const Word& w : pages[p]) {
+  auto find = [&](size_t p, const std::string& text) -> const e2e::PdfWord* {
+    for (const e2e::PdfWord& w : pages[p]) {
       if (w.text == text) return &w;
     }
     return nullptr;
   };
-  const Word* total = find(0, "1.234,56");
+  const e2e::PdfWord* total = find(0, "1.234,56");
   ASSERT_NE(total, nullptr);
   EXPECT_NEAR(total->x_max, 1610, 2);
-  const Word* recipient = find(0, "RECIPIENT");
+  const e2e::PdfWord* recipient = find(0, "RECIPIENT");
   ASSERT_NE(recipient, nullptr);
   EXPECT_NEAR(recipient->x_min, 80, 2);
   EXPECT_NEAR(recipient->y_min, 802, 2);
   // Windows-1252 reaches the PDF as Unicode.
   EXPECT_NE(find(0, "JOS\xc3\x89"), nullptr);
   // Page 2 starts with the column header; row 28 sits under the headings.
-  const Word* row28 = find(1, "Item28");
+  const e2e::PdfWord* row28 = find(1, "Item28");
   ASSERT_NE(row28, nullptr);
   EXPECT_NEAR(row28->y_min, 644 + 2, 2);
   EXPECT_EQ(find(1, "RECIPIENT"), nullptr);
@@ -260,7 +234,7 @@ TEST_F(Output, CondensedTextIsOneWordInsideItsBox) {
   const fs::path pdf = dir_ / "condensed.pdf";
   WritePdf(doc, pdf.string());
 
-  const std::vector<std::vector<Word>> pages = ExtractWords(pdf);
+  const std::vector<std::vector<e2e::PdfWord>> pages = e2e::PdfWords(pdf);
   ASSERT_EQ(pages.size(), 1u);
   ASSERT_EQ(pages[0].size(), 2u);
   EXPECT_EQ(pages[0][0].text, value);

@@ -15,7 +15,7 @@
 #include <random>
 #include <sstream>
 
-#include "tests/e2e/harness.h"
+#include "tests/support/harness.h"
 
 namespace e2e {
 namespace {
@@ -92,25 +92,15 @@ struct Case {
   std::string logo;  // a file beside the program, "ext:bytes" for logo.ext; "/" a folder logo.bmp
 };
 
-class BadInputTest : public ::testing::Test {
+class BadInputTest : public PrintServerTest {
  protected:
-  static void SetUpTestSuite() {
-    if (::geteuid() != 0) return;
-    cups_ = new PrivateCups({"PDFCreator", "Default"}, "Default");
-  }
-  static void TearDownTestSuite() {
-    delete cups_;
-    cups_ = nullptr;
-  }
-  void SetUp() override {
-    if (!cups_) GTEST_SKIP() << "a private cupsd needs root";
-  }
+  static void SetUpTestSuite() { StartPrintServer({"PDFCreator", "Default"}, "Default"); }
 
   // Runs the program (a copy beside the logo when there is one) on the case's
   // file from inside the file's folder, and checks everything the run leaves.
   void Check(const Case& c, const std::vector<std::string>& prefix = {}) {
     SCOPED_TRACE(c.name);
-    cups_->Clear();
+    cups().Clear();
     TempDir dir;
     std::string program = DanfeBinary();
     if (!c.logo.empty()) {
@@ -134,7 +124,7 @@ class BadInputTest : public ::testing::Test {
     // first argument exactly as written.
     argv.insert(argv.end(), {"/usr/bin/env", "-C", dir.path().string(), program, c.file_name});
     const auto start = std::chrono::steady_clock::now();
-    const Result r = Exec(argv, {{"CUPS_SERVER", cups_->server()}, {"DISPLAY", ""}}, 120);
+    const Result r = Exec(argv, {{"CUPS_SERVER", cups().server()}, {"DISPLAY", ""}}, 120);
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
             .count();
@@ -142,8 +132,8 @@ class BadInputTest : public ::testing::Test {
     EXPECT_EQ(r.err, c.err);
     EXPECT_LT(seconds, 60);
 
-    const auto pdfs = cups_->Pdfs("PDFCreator");
-    EXPECT_TRUE(cups_->Pdfs("Default").empty());
+    const auto pdfs = cups().Pdfs("PDFCreator");
+    EXPECT_TRUE(cups().Pdfs("Default").empty());
     if (c.printed.empty()) {
       EXPECT_TRUE(pdfs.empty());
     } else {
@@ -159,11 +149,7 @@ class BadInputTest : public ::testing::Test {
     EXPECT_EQ(after.tv_sec, times[1].tv_sec);
     EXPECT_EQ(after.tv_nsec, times[1].tv_nsec);
   }
-
-  static PrivateCups* cups_;
 };
-
-PrivateCups* BadInputTest::cups_ = nullptr;
 
 TEST_F(BadInputTest, DataFiles) {
   const std::string big_filler = [] {
@@ -224,10 +210,10 @@ TEST_F(BadInputTest, PathsThatCannotBeRead) {
   TempDir dir;
   const std::string folder = dir.path().string();
   const Result r =
-      Exec({DanfeBinary(), folder}, {{"CUPS_SERVER", cups_->server()}, {"DISPLAY", ""}});
+      Exec({DanfeBinary(), folder}, {{"CUPS_SERVER", cups().server()}, {"DISPLAY", ""}});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "Danfe: O Arquivo informado \"" + folder + "\"  não existe\n");
-  EXPECT_TRUE(cups_->Pdfs("PDFCreator").empty());
+  EXPECT_TRUE(cups().Pdfs("PDFCreator").empty());
 
   // Root reads every file: the unreadable one is tried as an ordinary user.
   Check({"unreadable file", kExport, 1,

@@ -17,46 +17,12 @@
 #include "invoice/ini_reader.h"
 #include "platform/gui.h"
 #include "platform/truetype.h"
-#include "tests/e2e/harness.h"
+#include "tests/support/harness.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Word {
-  std::string text;                   // UTF-8
-  double x_min, y_min, x_max, y_max;  // tenths of a millimetre
-};
-
-std::vector<std::vector<Word>> Words(const fs::path& pdf) {
-  const std::string html = Exec({"/usr/bin/pdftotext", "-bbox", pdf.string(), "-"}).out;
-  std::vector<std::vector<Word>> pages;
-  const std::regex word_re(
-      "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)"
-      "</word>");
-  std::istringstream lines(html);
-  std::string line;
-  const double k = 254.0 / 72.0;
-  while (std::getline(lines, line)) {
-    if (line.find("<page ") != std::string::npos) pages.emplace_back();
-    std::smatch m;
-    if (!pages.empty() && std::regex_search(line, m, word_re)) {
-      std::string text = m[5];
-      for (auto [from, to] : {std::pair<const char*, const char*>{"&amp;", "&"},
-                              {"&lt;", "<"},
-                              {"&gt;", ">"},
-                              {"&quot;", "\""},
-                              {"&apos;", "'"}}) {
-        for (size_t at; (at = text.find(from)) != std::string::npos;)
-          text.replace(at, std::strlen(from), to);
-      }
-      pages.back().push_back({text, std::stod(m[1]) * k, std::stod(m[2]) * k, std::stod(m[3]) * k,
-                              std::stod(m[4]) * k});
-    }
-  }
-  return pages;
-}
 
 struct NoLogo : danfe::Services {
   fs::path ProgramFolder() override { return fs::path(DanfeBinary()).parent_path(); }
@@ -64,20 +30,11 @@ struct NoLogo : danfe::Services {
   void ShowLogoError() override {}
 };
 
-class DanfePrintTest : public ::testing::Test {
+class DanfePrintTest : public PrintServerTest {
  protected:
   static void SetUpTestSuite() {
-    if (::geteuid() != 0) return;
-    cups_ = new PrivateCups({"PDFCreator"}, "PDFCreator");
+    StartPrintServer({"PDFCreator"}, "PDFCreator");
     platform::EnsureGuiApplication();
-  }
-  static void TearDownTestSuite() {
-    delete cups_;
-    cups_ = nullptr;
-  }
-  void SetUp() override {
-    if (!cups_) GTEST_SKIP() << "a private cupsd needs root";
-    cups_->Clear();
   }
 
   static std::string Fixture() {
@@ -102,24 +59,21 @@ class DanfePrintTest : public ::testing::Test {
   fs::path Print(const std::string& invoice) {
     const auto file = dir_.Write("nota.ini", invoice);
     const Result r =
-        Exec({DanfeBinary(), file.string()}, {{"CUPS_SERVER", cups_->server()}, {"DISPLAY", ""}});
+        Exec({DanfeBinary(), file.string()}, {{"CUPS_SERVER", cups().server()}, {"DISPLAY", ""}});
     EXPECT_EQ(r.status, 0) << r.err;
-    const auto pdfs = cups_->Pdfs("PDFCreator");
+    const auto pdfs = cups().Pdfs("PDFCreator");
     if (pdfs.size() != 1) throw std::runtime_error("no PDF");
     return pdfs.front();
   }
 
-  static PrivateCups* cups_;
   TempDir dir_;
 };
-
-PrivateCups* DanfePrintTest::cups_ = nullptr;
 
 TEST_F(DanfePrintTest, TextSitsWhereTheLayoutPutIt) {
   const std::string invoice = Fixture();
   const report::Document layout = Layout(invoice);
   const fs::path pdf = Print(invoice);
-  const auto pages = Words(pdf);
+  const auto pages = PdfWords(pdf);
   ASSERT_EQ(pages.size(), layout.pages.size());
   Exec({"/usr/bin/pdftoppm", "-png", "-r", "100", "-f", "1", "-l", "1", pdf.string(),
         (TestOutputDir() / "danfe-head-page").string()});
@@ -132,11 +86,11 @@ TEST_F(DanfePrintTest, TextSitsWhereTheLayoutPutIt) {
     const std::string text = invoice::Cp1252ToUtf8(run->bytes);
     const report::FaceMetrics face = metrics.Measure(run->font);
     const double bottom = (run->baseline + face.descent).value();
-    auto distance = [&](const Word& w) {
+    auto distance = [&](const PdfWord& w) {
       return std::abs(w.x_min - run->x.value()) + std::abs(w.y_max - bottom);
     };
-    const Word* best = nullptr;
-    for (const Word& w : pages[0])
+    const PdfWord* best = nullptr;
+    for (const PdfWord& w : pages[0])
       if (w.text == text && (!best || distance(w) < distance(*best))) best = &w;
     ASSERT_NE(best, nullptr) << text;
     SCOPED_TRACE(text);
@@ -152,9 +106,9 @@ TEST_F(DanfePrintTest, TextSitsWhereTheLayoutPutIt) {
 
   // Design places: left edges at 7.0 mm + the element's left, tops at the
   // band's top + the element's; right-aligned money ending at its box's edge.
-  auto find = [&](const std::string& text, double near_y_mm) -> const Word* {
-    const Word* best = nullptr;
-    for (const Word& w : pages[0])
+  auto find = [&](const std::string& text, double near_y_mm) -> const PdfWord* {
+    const PdfWord* best = nullptr;
+    for (const PdfWord& w : pages[0])
       if (w.text == text &&
           (!best || std::abs(w.y_min - near_y_mm * 10) < std::abs(best->y_min - near_y_mm * 10)))
         best = &w;
@@ -173,7 +127,7 @@ TEST_F(DanfePrintTest, TextSitsWhereTheLayoutPutIt) {
       {"300,00", 7.0 + 154.0, stub + 11.2, true},
   };
   for (const Place& p : places) {
-    const Word* w = find(p.word, p.top_mm);
+    const PdfWord* w = find(p.word, p.top_mm);
     ASSERT_NE(w, nullptr) << p.word;
     // Heights are the layout's own, checked word by word above.
     EXPECT_NEAR(p.right ? w->x_max : w->x_min, p.x_mm * 10, 2) << p.word;
@@ -204,17 +158,17 @@ TEST_F(DanfePrintTest, PrintedSheetsMatchThePdfFile) {
   const Result r = Exec({DanfeBinary(), ini.string()}, {{"DISPLAY", ""}});
   ASSERT_EQ(r.status, 0) << r.err;
 
-  auto on_paper = Words(printed);
-  const auto in_file = Words(file);
+  auto on_paper = PdfWords(printed);
+  const auto in_file = PdfWords(file);
   ASSERT_EQ(on_paper.size(), in_file.size());
   int compared = 0;
   for (size_t p = 0; p < in_file.size(); ++p) {
     // The renderer may draw in another order: each word of the file is
     // matched with the nearest word of the same text on paper, once.
-    std::vector<Word>& left = on_paper[p];
+    std::vector<PdfWord>& left = on_paper[p];
     EXPECT_EQ(left.size(), in_file[p].size()) << "page " << p + 1;
-    for (const Word& b : in_file[p]) {
-      auto distance = [&](const Word& a) {
+    for (const PdfWord& b : in_file[p]) {
+      auto distance = [&](const PdfWord& a) {
         return std::abs(a.x_min - b.x_min) + std::abs(a.y_max - b.y_max);
       };
       auto best = left.end();
@@ -312,15 +266,15 @@ TEST_F(DanfePrintTest, LogoFromTheProgramsFolder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name + " " + c.options);
-    cups_->Clear();
+    cups().Clear();
     fs::remove(file);
     const auto ini = dir_.Write(
         "nota.ini", "[Danfe]\n" + c.options + "[DadosNota]\nNomeLogoDanfe=" + c.name + "\n");
     const Result r =
-        Exec({program.string(), ini.string()}, {{"CUPS_SERVER", cups_->server()}, {"DISPLAY", ""}});
+        Exec({program.string(), ini.string()}, {{"CUPS_SERVER", cups().server()}, {"DISPLAY", ""}});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, c.err);
-    const auto pdfs = cups_->Pdfs("PDFCreator");
+    const auto pdfs = cups().Pdfs("PDFCreator");
     const bool printed = c.options != to_file;
     ASSERT_EQ(pdfs.size(), printed ? 1u : 0u);
     // The middle of the logo box, 7.0 + 0.6 + 35.9 / 2 mm across, 24.1 + 0.4 + 22.5 / 2 down.

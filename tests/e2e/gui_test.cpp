@@ -20,7 +20,7 @@
 
 #include "platform/desktop.h"
 #include "platform/printing.h"
-#include "tests/e2e/harness.h"
+#include "tests/support/harness.h"
 
 namespace e2e {
 namespace {

@@ -8,7 +8,7 @@
 #include <map>
 #include <sstream>
 
-#include "tests/e2e/harness.h"
+#include "tests/support/harness.h"
 
 namespace e2e {
 namespace {

@@ -9,7 +9,7 @@
 #include <random>
 #include <thread>
 
-#include "tests/e2e/harness.h"
+#include "tests/support/harness.h"
 
 namespace e2e {
 namespace {
@@ -24,35 +24,21 @@ std::string Invoice(int items, const std::string& danfe_options, int number = 12
   return file;
 }
 
-class PrintTest : public ::testing::Test {
+class PrintTest : public PrintServerTest {
  protected:
-  static void SetUpTestSuite() {
-    if (::geteuid() != 0) return;
-    cups_ = new PrivateCups({"PDFCreator", "Default"}, "Default");
-  }
-  static void TearDownTestSuite() {
-    delete cups_;
-    cups_ = nullptr;
-  }
-  void SetUp() override {
-    if (!cups_) GTEST_SKIP() << "a private cupsd needs root";
-    cups_->Clear();
-  }
+  static void SetUpTestSuite() { StartPrintServer({"PDFCreator", "Default"}, "Default"); }
 
   // Runs build/danfe on the file without a display.
   Result Danfe(const std::string& invoice, const std::string& server = "") {
     const auto file = dir_.Write("nota.ini", invoice);
     return Exec({DanfeBinary(), file.string()},
-                {{"CUPS_SERVER", server.empty() ? cups_->server() : server},
+                {{"CUPS_SERVER", server.empty() ? cups().server() : server},
                  {"DISPLAY", ""},
                  {"WAYLAND_DISPLAY", ""}});
   }
 
-  static PrivateCups* cups_;
   TempDir dir_;
 };
-
-PrivateCups* PrintTest::cups_ = nullptr;
 
 TEST_F(PrintTest, OptionsChooseTheQueue) {
   struct Case {
@@ -68,10 +54,10 @@ TEST_F(PrintTest, OptionsChooseTheQueue) {
       {"Exportar=s\nshowSetup=s\n", "Default"},
   };
   for (const auto& c : cases) {
-    cups_->Clear();
+    cups().Clear();
     const Result r = Danfe(Invoice(85, c.options));
     EXPECT_EQ(r.status, 0) << c.options << r.err;
-    const auto pdfs = cups_->Pdfs(c.queue);
+    const auto pdfs = cups().Pdfs(c.queue);
     ASSERT_EQ(pdfs.size(), 1u) << c.options;
     const auto info = PdfInfo(pdfs.front());
     // The queue names the file after the job.
@@ -80,7 +66,7 @@ TEST_F(PrintTest, OptionsChooseTheQueue) {
     EXPECT_EQ(info.at("Pages"), "3") << c.options;
     EXPECT_EQ(info.at("Page size"), "595 x 842 pts (A4)");
     const char* other = std::string(c.queue) == "Default" ? "PDFCreator" : "Default";
-    EXPECT_TRUE(cups_->Pdfs(other).empty()) << c.options;
+    EXPECT_TRUE(cups().Pdfs(other).empty()) << c.options;
   }
 }
 
@@ -97,9 +83,9 @@ TEST_F(PrintTest, SheetLabelsShowTheRealCount) {
       {85, {"FL 1/3", "FL 2/3", "FL 3/3"}},
   };
   for (const auto& c : cases) {
-    cups_->Clear();
+    cups().Clear();
     ASSERT_EQ(Danfe(Invoice(c.items, "Exportar=S\n")).status, 0);
-    const auto pdfs = cups_->Pdfs("PDFCreator");
+    const auto pdfs = cups().Pdfs("PDFCreator");
     ASSERT_EQ(pdfs.size(), 1u);
     EXPECT_EQ(PdfInfo(pdfs.front()).at("Pages"), std::to_string(c.labels.size()));
     const std::string text = PdfText(pdfs.front());
@@ -123,7 +109,7 @@ TEST_F(PrintTest, EveryItemReachesPaperOnce) {
             "\nqCom=1\nvUnCom=1.00\nvProd=1.00\n";
   }
   ASSERT_EQ(Danfe(file).status, 0);
-  const auto pdfs = cups_->Pdfs("PDFCreator");
+  const auto pdfs = cups().Pdfs("PDFCreator");
   ASSERT_EQ(pdfs.size(), 1u);
   const int sheets = std::stoi(PdfInfo(pdfs.front()).at("Pages"));
   EXPECT_GT(sheets, 4);
@@ -169,7 +155,7 @@ TEST_F(PrintTest, ManyRunsAtOnce) {
         start.arrive_and_wait();
         results[i] =
             Exec({DanfeBinary(), files[i]},
-                 {{"CUPS_SERVER", cups_->server()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 120);
+                 {{"CUPS_SERVER", cups().server()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}, 120);
       });
   }
   for (size_t i = 0; i < files.size(); ++i)
@@ -183,7 +169,7 @@ TEST_F(PrintTest, ManyRunsAtOnce) {
       if (text.find("000.000." + std::to_string(n)) != std::string::npos) found.push_back(n);
     return found;
   };
-  const auto pdfs = cups_->Pdfs("PDFCreator");
+  const auto pdfs = cups().Pdfs("PDFCreator");
   EXPECT_EQ(pdfs.size(), static_cast<size_t>(kRuns));
   std::map<int, int> jobs_of;
   for (const auto& pdf : pdfs) {
@@ -192,7 +178,7 @@ TEST_F(PrintTest, ManyRunsAtOnce) {
     for (int n : found) ++jobs_of[n];
   }
   for (int n = 101; n < 101 + kRuns; ++n) EXPECT_EQ(jobs_of[n], 1) << "invoice " << n;
-  EXPECT_TRUE(cups_->Pdfs("Default").empty());
+  EXPECT_TRUE(cups().Pdfs("Default").empty());
 
   // The shared path holds one whole PDF of one of the runs, and nothing else
   // was left beside it.
@@ -228,14 +214,14 @@ TEST_F(PrintTest, NothingIsPrinted) {
     const Result r = Danfe(c.invoice);
     EXPECT_EQ(r.status, c.status) << c.invoice;
     EXPECT_EQ(r.err, c.message) << c.invoice;
-    EXPECT_TRUE(cups_->Pdfs("PDFCreator").empty()) << c.invoice;
-    EXPECT_TRUE(cups_->Pdfs("Default").empty()) << c.invoice;
+    EXPECT_TRUE(cups().Pdfs("PDFCreator").empty()) << c.invoice;
+    EXPECT_TRUE(cups().Pdfs("Default").empty()) << c.invoice;
   }
 }
 
 TEST_F(PrintTest, BadArguments) {
   const std::string binary = DanfeBinary();
-  const std::map<std::string, std::string> env = {{"CUPS_SERVER", cups_->server()},
+  const std::map<std::string, std::string> env = {{"CUPS_SERVER", cups().server()},
                                                   {"DISPLAY", ""}};
   Result r = Exec({binary}, env);
   EXPECT_EQ(r.status, 2);

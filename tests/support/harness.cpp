@@ -1,4 +1,4 @@
-#include "tests/e2e/harness.h"
+#include "tests/support/harness.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -244,6 +244,18 @@ std::string PrivateCups::LastJobAttribute(const std::string& attribute) const {
   end_of_job();
   ippDelete(response);
   return value;
+}
+
+std::unique_ptr<PrivateCups> PrintServerTest::cups_;
+
+void PrintServerTest::StartPrintServer(const std::vector<std::string>& queues,
+                                       const std::string& default_queue) {
+  if (::geteuid() == 0) cups_ = std::make_unique<PrivateCups>(queues, default_queue);
+}
+
+void PrintServerTest::SetUp() {
+  if (!cups_) GTEST_SKIP() << "a private cupsd needs root";
+  cups_->Clear();
 }
 
 std::string BlackGif() {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,22 @@ class PrivateCups {
 // A 1 x 1 GIF of one black pixel, for a logo: Qt reads GIF but does not
 // write it.
 std::string BlackGif();
+
+// A test suite sharing one private print server: started before the suite's
+// first test with the queues the suite names, stopped after its last. Every
+// test is skipped without root and starts with empty queues.
+//   static void SetUpTestSuite() { StartPrintServer({"PDFCreator"}, "PDFCreator"); }
+class PrintServerTest : public ::testing::Test {
+ protected:
+  static void StartPrintServer(const std::vector<std::string>& queues,
+                               const std::string& default_queue);
+  static void TearDownTestSuite() { cups_.reset(); }
+  void SetUp() override;
+  static const PrivateCups& cups() { return *cups_; }
+
+ private:
+  static std::unique_ptr<PrivateCups> cups_;
+};
 
 // pdfinfo's fields and pdftotext's text of a PDF.
 std::map<std::string, std::string> PdfInfo(const std::filesystem::path& pdf);
