@@ -23,6 +23,7 @@ namespace {
 
 using report::Tenths;
 using testing::InvoiceFile;
+using testing::RandomDescription;
 
 struct NoLogo : Services {
   std::filesystem::path ProgramFolder() override { return "/nonexistent"; }
@@ -317,19 +318,10 @@ TEST(ItemGridTest, ARowGrowingAtTheFootOfASheetGoesOnOnTheNext) {
 
 TEST(ItemGridTest, NoItemLineIsLost) {
   std::mt19937 random(20130102);
-  std::uniform_int_distribution<int> word_count(0, 9);
-  std::uniform_int_distribution<int> word_length(1, 38);
-  std::uniform_int_distribution<int> letter('A', 'Z');
   InvoiceFile file;
   std::vector<std::string> descriptions;
   for (int i = 1; i <= 200; ++i) {
-    std::string description;
-    for (int w = word_count(random); w > 0; --w) {
-      const int length = word_length(random);
-      if (description.size() + 1 + length > 120) break;
-      if (!description.empty()) description += ' ';
-      for (int n = length; n > 0; --n) description += static_cast<char>(letter(random));
-    }
+    const std::string description = RandomDescription(random, 0, 9, 38);
     descriptions.push_back(description);
     file.AddItem(InvoiceFile::Code(i), description);
   }

@@ -25,6 +25,7 @@ namespace danfe {
 namespace {
 
 using testing::InvoiceFile;
+using testing::RandomDescription;
 
 const std::filesystem::path kOutput = DANFE_TEST_OUTPUT;
 
@@ -124,18 +125,9 @@ std::string PdfText(const std::filesystem::path& pdf) {
 
 TEST(RenderTest, EveryItemOfALongInvoiceIsInThePdf) {
   std::mt19937 random(20130102);
-  std::uniform_int_distribution<int> word_count(1, 12);
-  std::uniform_int_distribution<int> word_length(1, 14);
-  std::uniform_int_distribution<int> letter('A', 'Z');
   InvoiceFile file;
   for (int i = 1; i <= 200; ++i) {
-    std::string description;
-    for (int w = word_count(random); w > 0; --w) {
-      const int length = word_length(random);
-      if (description.size() + 1 + length > 120) break;
-      if (!description.empty()) description += ' ';
-      for (int n = length; n > 0; --n) description += static_cast<char>(letter(random));
-    }
+    const std::string description = RandomDescription(random, 1, 12, 14);
     file.AddItem(InvoiceFile::Code(i), description);
   }
   const invoice::IniFile data = file.Parse();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,5 +120,23 @@ class InvoiceFile {
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> sections_;
   int items_ = 0;
 };
+
+// A description of up to `max_words` upper-case words, each of 1 to
+// `max_length` letters (at least `min_words` unless that passes the
+// description's 120 characters).
+inline std::string RandomDescription(std::mt19937& random, int min_words, int max_words,
+                                     int max_length) {
+  std::uniform_int_distribution<int> word_count(min_words, max_words);
+  std::uniform_int_distribution<int> word_length(1, max_length);
+  std::uniform_int_distribution<int> letter('A', 'Z');
+  std::string description;
+  for (int w = word_count(random); w > 0; --w) {
+    const int length = word_length(random);
+    if (description.size() + 1 + length > 120) break;
+    if (!description.empty()) description += ' ';
+    for (int n = length; n > 0; --n) description += static_cast<char>(letter(random));
+  }
+  return description;
+}
 
 }  // namespace danfe::testing
