@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <set>
 
-#include "danfe/layout_rows.h"
-
 namespace danfe {
 namespace {
 
@@ -131,7 +129,9 @@ TEST(LayoutTest, HeadBandsExceptions) {
 // the recipient's boxes are drawn over their edges, and the recipient's
 // phone last.
 TEST(LayoutTest, RecipientRowsAreInDrawingOrder) {
-  const std::vector<report::ElementDesign> drawn = layout::RecipientElements();
+  const std::vector<report::BandDesign> bands = DanfeBands();
+  const std::vector<report::ElementDesign>& drawn =
+      Band(bands, "ChildBandDadosDestRemetFatImpostos").elements;
   const auto name = [](const report::ElementDesign& e) {
     return std::visit([](const auto& d) { return d.name; }, e);
   };
