@@ -24,7 +24,8 @@ enum class Format {
   kText,           // as stored
   kMoney,          // invoice::FormatMoney; throws on a value that does not convert
   kIsoDate,        // invoice::FormatIsoDate
-  kInvoiceNumber,  // invoice::FormatInvoiceNumber of the value read as an integer
+  kInvoiceNumber,  // invoice::FormatInvoiceNumber of the value read as an integer, 0
+                   // when it is missing or not one
   kSeries,         // invoice::FormatSeries; throws on a value that is not an integer
   kCnpj,           // invoice::ApplyMask with the CNPJ mask
   kAccessKey,      // invoice::ApplyMask with the access-key mask

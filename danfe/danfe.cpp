@@ -30,7 +30,13 @@ void Danfe::BuildReport() {
     if (bound == layout.bindings.end()) {
       throw report::Error("the fill order names " + std::string(name) + ", which has no binding");
     }
-    writes_.push_back({&report_->element(name), bound->source});
+    // Looked up by kind, so that a binding on an element of the wrong kind
+    // fails here rather than in a fill.
+    const Field* field = std::get_if<Field>(&bound->source);
+    report::Element& element = field && field->format == Format::kBarcode
+                                   ? static_cast<report::Element&>(report_->image(name))
+                                   : report_->label(name);
+    writes_.push_back({&element, bound->source});
   }
   report_->set_data_source(&source_);
   report_->before_print = [this](report::Report&, bool& print) { QuickRepDanfeBeforePrint(print); };
@@ -60,17 +66,18 @@ void Danfe::Fill(const invoice::IniFile& data_file) {
   for (const Write& write : writes_) {
     if (!write.element) {
       invoice::FillItemTable(data_file, items_);
-    } else if (const Field* field = std::get_if<Field>(&write.source);
-               field && field->format == Format::kBarcode) {
+      continue;
+    }
+    const Field* field = std::get_if<Field>(&write.source);
+    if (field && field->format == Format::kBarcode) {
       static_cast<report::Image&>(*write.element)
           .set_picture(report::Picture(MakeAccessKeyBarcode(
               data_file.ReadText(field->section, field->key, field->fallback))));
-    } else if (field) {
-      static_cast<report::Label&>(*write.element).SetCaption(FieldText(*field, context));
-    } else {
-      static_cast<report::Label&>(*write.element)
-          .SetCaption(ComposeText(std::get<Composer>(write.source), context));
+      continue;
     }
+    static_cast<report::Label&>(*write.element)
+        .SetCaption(field ? FieldText(*field, context)
+                          : ComposeText(std::get<Composer>(write.source), context));
   }
 }
 

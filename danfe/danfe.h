@@ -58,7 +58,6 @@ class Danfe {
 
   report::Report& report() { return *report_; }
   const invoice::ItemTable& items() const { return items_; }
-  const LayoutVariant& variant() const { return variant_; }
 
   // Empties the dynamic labels, chooses and applies the layout variant, then
   // writes every bound element and the item table in the order of
