@@ -72,14 +72,14 @@ void DesktopServices::ShowLogoError() {
   Show("Erro", "Não foi possível carregar imagem, tipo inválido.", true);
 }
 
-int DesktopOutput::Prepare() { return static_cast<int>(danfe_.report().Run().pages.size()); }
+int DesktopOutput::Prepare() { return static_cast<int>(danfe_.RunPass().pages.size()); }
 
 void DesktopOutput::Preview() {
-  const report::Document document = danfe_.report().Run();
+  const report::Document document = danfe_.RunPass();
   Desktop().RunPreview(
       document,
       [this](const platform::PrintRequest& request) {
-        platform::PrintDocument(danfe_.report().Run(), request);
+        platform::PrintDocument(danfe_.RunPass(), request);
       },
       "Preview=S");
 }
@@ -97,7 +97,7 @@ void DesktopOutput::Print(const PrintSettings& settings) {
       .landscape = settings.landscape,
       .options = settings.options,
   };
-  platform::PrintDocument(Server(), danfe_.report().Run(), request);
+  platform::PrintDocument(Server(), danfe_.RunPass(), request);
 }
 
 bool DesktopOutput::PrinterSetup(PrintSettings& settings, int pages) {
@@ -135,7 +135,7 @@ platform::PrintServer& DesktopOutput::Server() {
 }
 
 void DesktopOutput::WritePdfFile(const std::string& path, int first_page, int last_page) {
-  report::Document document = danfe_.report().Run();
+  report::Document document = danfe_.RunPass();
   std::erase_if(document.pages, [&](const report::Page& page) {
     return page.number() < first_page || page.number() > last_page;
   });
@@ -147,7 +147,7 @@ void PrintDanfe(const invoice::IniFile& data_file, danfe::Services& services,
   danfe::Danfe danfe(std::move(metrics), services);
   danfe.Fill(data_file);
   DesktopOutput output(danfe);
-  RunOutputStep(data_file, output, [&](int sheets) { danfe.set_total_sheets(sheets); });
+  RunOutputStep(data_file, output);
 }
 
 }  // namespace app

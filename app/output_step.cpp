@@ -23,15 +23,13 @@ int FindPrinter(const std::vector<std::string>& names, const std::string& name) 
   return -1;
 }
 
-void RunOutputStep(const invoice::IniFile& data_file, ReportOutput& output,
-                   const std::function<void(int)>& set_total_sheets) {
+void RunOutputStep(const invoice::IniFile& data_file, ReportOutput& output) {
   auto option = [&](const char* key, const char* fallback) {
     return data_file.ReadText("Danfe", key, fallback);
   };
-  // The sheet count is what the pass really produced, so that the sheet
-  // label and the printed range cover every page.
+  // The first pass is the DANFE's counting pass: the sheets it produced are
+  // the ones its sheet labels count and the range printed without a dialog.
   const int total_sheets = output.Prepare();
-  set_total_sheets(total_sheets);
 
   if (option("Preview", "") == "S") {
     output.Preview();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,10 +51,8 @@ int FindPrinter(const std::vector<std::string>& names, const std::string& name);
 // Previews, prints or writes the filled report as the [Danfe] options say:
 // Preview=S shows the preview; otherwise a non-empty ArquivoPDF writes the
 // sheets to that PDF file and prints nothing; otherwise Exportar, LayoutIden
-// and showSetup choose how to print. The
-// number of sheets is handed to `set_total_sheets` from the pages of the
-// first pass, before any later pass shows it.
-void RunOutputStep(const invoice::IniFile& data_file, ReportOutput& output,
-                   const std::function<void(int)>& set_total_sheets);
+// and showSetup choose how to print. The first Prepare is the DANFE's
+// counting pass: its pages are the sheets sent without a print dialog.
+void RunOutputStep(const invoice::IniFile& data_file, ReportOutput& output);
 
 }  // namespace app

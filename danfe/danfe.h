@@ -4,7 +4,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "danfe/bindings.h"
+#include "danfe/variants.h"
 #include "invoice/item_table.h"
 #include "report/font.h"
 #include "report/picture.h"
@@ -44,8 +47,8 @@ class ItemSource : public report::DataSource {
 };
 
 // The DANFE document: the report QuickRepDanfe with its bands, the item
-// table ClientDataSetNF it prints, and the fill steps that put an invoice
-// into it. The data file must outlive every report pass, since the report's
+// table ClientDataSetNF it prints, and the fill that puts an invoice into it.
+// The data file must outlive every report pass, since the report's
 // callbacks read it.
 class Danfe {
  public:
@@ -56,73 +59,49 @@ class Danfe {
   report::Report& report() { return *report_; }
   const invoice::ItemTable& items() const { return items_; }
 
-  // The number of sheets the sheet label shows after its slash.
-  int total_sheets() const { return total_sheets_; }
-  void set_total_sheets(int sheets) { total_sheets_ = sheets; }
-
-  // The fill steps, in the order a run makes them: ClearDynamicLabels,
-  // FillHeaderFields, FillItemTable, FillFooterFields. Each throws on a value
-  // that does not convert; what was filled before stays.
+  // Empties the dynamic labels, chooses and applies the layout variant, then
+  // writes every bound element and the item table in the order of
+  // FillOrder(). Throws on a value that does not convert; what was written
+  // before it stays.
   void Fill(const invoice::IniFile& data_file);
 
-  void ClearDynamicLabels();
-  void FillHeaderFields();
-  void FillItemTable();
-  void FillFooterFields();
+  // One report pass: every sheet generated again, the logo read again, the
+  // handlers run again. The first pass after the fill is the counting pass:
+  // its number of pages becomes the sheet count, which the sheet label of
+  // every later pass shows after its slash (the counting pass itself shows
+  // 0 there, and is not meant to go out).
+  report::Document RunPass();
+  // The sheet count: 0 until the counting pass has run.
+  int total_sheets() const { return total_sheets_; }
+  // The sheets as they go out: the counting pass when it has not run yet,
+  // then a pass of their own.
+  report::Document MakeSheets();
 
  private:
+  struct Write {
+    report::Element* element;  // nullptr: the item table
+    Source source;
+  };
+
   void BuildReport();
   void QuickRepDanfeBeforePrint(bool& print);
   void QRBandDadosEmitenteChaveAcessoBeforePrint(bool& print);
   void ChildBandDadosDestRemetFatImpostosBeforePrint(bool& print);
   void QRBandDetalheBeforePrint(const report::Band& band, bool& print);
 
-  // The steps of FillHeaderFields, in the order it runs them.
-  void FillReceiptStubHead();
-  void FillNumberAndSeries();
-  void FillAccessKey();
-  void FillEntryExitIndicator();
-  // The legal and the fantasy name; the options Razao and Fantasia act here.
-  void FillEmitterNames();
-  void FillEmitterAddress();
-  void FillEmitterRegistrations();
-  void FillRecipient();
-  void FillExitDateAndHour();
-  void FillRecipientAddress();
-  void FillInstallments();
-  void FillTaxTotals();
-  void FillCarrier();
-  void FillVolumes();
-
-  // Where the layouts chosen by the emitter and the [Danfe] options change the
-  // default one. Each runs at its moment of the fill or of a pass; the
-  // default layout leaves everything as designed.
-  // First step of the fill: the item grid's description and final-price
-  // columns.
-  void ApplyItemGridVariant();
-  // Before the emitter's names are written: the geometry of the name box and
-  // of the address.
-  void ApplyEmitterBlockVariant();
-  // After the emitter's names: the height of the item heading band.
-  void ApplyItemHeadingVariant();
-  // Right after the emitter's address is composed.
-  void ApplyEmitterAddressVariant();
-  // Whether the exit date and hour are printed.
-  bool ShowsExitDateAndHour();
-  // Once a logo has been loaded, in every pass.
-  void ApplyLogoVariant();
-
-  const invoice::IniFile& data() const;
   std::string Read(std::string_view section, std::string_view key,
                    std::string_view fallback = {}) const;
-  void Set(std::string_view label, std::string caption);
 
   Services& services_;
   std::unique_ptr<report::Report> report_;
+  // What the fill writes, in order; resolved once from the layout's bindings.
+  std::vector<Write> writes_;
   invoice::ItemTable items_;
   ItemSource source_{items_};
   const invoice::IniFile* data_file_ = nullptr;
+  LayoutVariant variant_;
   int total_sheets_ = 0;
+  bool sheets_counted_ = false;
 };
 
 }  // namespace danfe

@@ -37,7 +37,8 @@ std::shared_ptr<const report::FontMetrics> Fonts() {
   return std::make_shared<platform::FontFileMetrics>();
 }
 
-// ClearDynamicLabels and the fill steps on a freshly built DANFE.
+// The fill on a freshly built DANFE: the dynamic labels emptied, the layout
+// variant applied, every binding and the item table written.
 void BM_Fill(benchmark::State& state) {
   const int items = static_cast<int>(state.range(0));
   const invoice::IniFile data = Invoice(items);

@@ -59,9 +59,8 @@ std::string Dump(const std::filesystem::path& invoice) {
   Danfe danfe(std::make_shared<platform::FontFileMetrics>(), desktop);
   const invoice::IniFile data = invoice::IniFile::Load(invoice);
   danfe.Fill(data);
-  danfe.set_total_sheets(static_cast<int>(danfe.report().Run().pages.size()));
   std::string dump;
-  for (const report::Page& page : danfe.report().Run().pages) {
+  for (const report::Page& page : danfe.MakeSheets().pages) {
     dump += "page " + std::to_string(page.number()) + "\n" + page.Dump();
   }
   return dump;

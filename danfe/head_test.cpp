@@ -54,9 +54,11 @@ struct Filled {
   Danfe danfe{std::make_shared<report::FixedFontMetrics>(), desktop};
   invoice::IniFile data;
 
-  explicit Filled(invoice::IniFile file, int sheets = 1) : data(std::move(file)) {
+  // The fill and the counting pass, as a run makes them before its sheets go
+  // out.
+  explicit Filled(invoice::IniFile file) : data(std::move(file)) {
     danfe.Fill(data);
-    danfe.set_total_sheets(sheets);
+    danfe.RunPass();
   }
   std::string Caption(std::string_view label) { return danfe.report().label(label).caption(); }
 };
@@ -477,7 +479,7 @@ TEST(HeadTest, SheetLabelAndFirstSheetBlock) {
   for (int i = 1; i <= 85; ++i) {
     ini += "[det nItem=" + std::to_string(i) + "]\ncProd=" + std::to_string(i) + "\nvUnCom=1\n";
   }
-  Filled f(invoice::IniFile::Parse(ini), 3);
+  Filled f(invoice::IniFile::Parse(ini));
   for (int pass = 0; pass < 2; ++pass) {
     const report::Document doc = f.danfe.report().Run();
     ASSERT_EQ(doc.pages.size(), 3u);

@@ -55,8 +55,7 @@ struct Printed {
                                                 std::make_shared<report::FixedFontMetrics>())
       : danfe(std::move(font), desktop), data(file.Parse()) {
     danfe.Fill(data);
-    danfe.set_total_sheets(static_cast<int>(danfe.report().Run().pages.size()));
-    doc = danfe.report().Run();
+    doc = danfe.MakeSheets();
   }
 };
 

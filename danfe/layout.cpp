@@ -1,44 +1,138 @@
 #include "danfe/layout.h"
 
 #include "danfe/layout_rows.h"
+#include "danfe/sizes.h"
 
 namespace danfe {
 
 using report::BandKind;
-using report::Px;
+
+namespace {
+
+struct BandTable {
+  report::BandDesign band;
+  std::vector<layout::Row> (*rows)();
+};
+
+constexpr std::string_view kFillOrder[] = {
+    // The head of the sheet.
+    "QRLabelRecebemosDe",
+    "QRLDataNumeroPedido",
+    "QRLNumNota",
+    "QRLNumNota2",
+    "QRLSerie",
+    "QRLSerie2",
+    "QRICodBarras",
+    "QRLChaveAcesso",
+    "QRLabelDadosNFe",
+    "QRLEntrada_Saida",
+    "QRLRazao_Emit",
+    "QRLabelFantisiaEmit",
+    "QRLEndereco_Emit",
+    "QRLNatOperacao",
+    "QRLInscEstadual_Emit",
+    "QRLInscEstadualSubst_Emit",
+    "QRLCNPJ_Emit",
+    "QRLDataEmissao",
+    "QRLDataEntrada",
+    "QRLHoraSaida",
+    "QRLRazao_Dest",
+    "QRLRazao_Dest2",
+    "QRLCNPJCPF_Dest",
+    "QRLEndereco_Dest",
+    "QRLBairro_Dest",
+    "QRLCEP_Dest",
+    "QRLMunicipio_Dest",
+    "QRLFoneFax_Dest",
+    "QRLUF_Dest",
+    "QRLInscEstadual_Dest",
+    "QRLFatura",
+    "QRLBaseCalcICMS",
+    "QRLValorTotalICMS",
+    "QRLBaseCalcICMSSubst",
+    "QRLValorICMSSubst",
+    "QRLValorTotalProd",
+    "QRLValorFrete",
+    "QRLValorSeguro",
+    "QRLValorDesconto",
+    "QRLValorOutrasDespesas",
+    "QRLValorTotalIPI",
+    "QRLValorTotalNota",
+    "QRLValorTotalCab",
+    "QRLRazao_Transp",
+    "QRLTipoFrete",
+    "QRLCodAntt",
+    "QRLPlacaVeic",
+    "QRLUFPlaca_Transp",
+    "QRLCNPJCPF_Transp",
+    "QRLEnder_Transp",
+    "QRLMunicipio_Trans",
+    "QRLUF_Transp",
+    "QRLInscEstad_Transp",
+    "QRLQtd_Transp",
+    "QRLEspecie",
+    "QRLMarca",
+    "QRLNumeracao_Transp",
+    "QRLPesoBruto",
+    "QRLPesoLiquido",
+    // The item grid; its heading follows the items.
+    kItemTable,
+    "QRLabel67",
+    // The foot of the sheet.
+    "QRLInscMunic_Dest",
+    "QRLValorTotalServicos",
+    "QRLBaseCalcISSQN",
+    "QRLValorISSQN",
+    "QRLDadosAdic",
+    "QRLabelKolve",
+};
+
+std::vector<BandTable> Bands() {
+  return {
+      {{.name = "QRBandCabecalho", .kind = BandKind::kTitle, .height = sizes::kReceiptStubBand},
+       layout::ReceiptStubRows},
+      {{.name = "QRBandDadosEmitenteChaveAcesso",
+        .kind = BandKind::kColumnHeader,
+        .height = sizes::kEmitterBand},
+       layout::EmitterRows},
+      {{.name = "ChildBandDadosDestRemetFatImpostos",
+        .kind = BandKind::kChild,
+        .height = sizes::kRecipientBand,
+        .parent = "QRBandDadosEmitenteChaveAcesso"},
+       layout::RecipientRows},
+      {{.name = "QRChildBandDescricaoItens",
+        .kind = BandKind::kChild,
+        .height = sizes::kItemHeadingBand,
+        .parent = "ChildBandDadosDestRemetFatImpostos"},
+       layout::ItemHeadingRows},
+      {{.name = "QRBandDetalhe", .kind = BandKind::kDetail, .height = sizes::kItemRowBand},
+       layout::DetailRows},
+      {{.name = "PageFooterBand1", .kind = BandKind::kPageFooter, .height = sizes::kPageFooterBand},
+       layout::FooterRows},
+  };
+}
+
+}  // namespace
 
 report::ReportDesign DanfeReportDesign() { return {.name = "QuickRepDanfe", .title = "DANFE"}; }
 
-// Band heights are the designer's pixels at the design zoom.
-std::vector<report::BandDesign> DanfeBands() {
-  return {
-      {.name = "QRBandCabecalho",
-       .kind = BandKind::kTitle,
-       .height = Px(96),
-       .elements = layout::ReceiptStubElements()},
-      {.name = "QRBandDadosEmitenteChaveAcesso",
-       .kind = BandKind::kColumnHeader,
-       .height = Px(286),
-       .elements = layout::EmitterElements()},
-      {.name = "ChildBandDadosDestRemetFatImpostos",
-       .kind = BandKind::kChild,
-       .height = Px(390),
-       .parent = "QRBandDadosEmitenteChaveAcesso",
-       .elements = layout::RecipientElements()},
-      {.name = "QRChildBandDescricaoItens",
-       .kind = BandKind::kChild,
-       .height = Px(23),
-       .parent = "ChildBandDadosDestRemetFatImpostos",
-       .elements = layout::ItemHeadingElements()},
-      {.name = "QRBandDetalhe",
-       .kind = BandKind::kDetail,
-       .height = Px(16),
-       .elements = layout::ItemRowElements()},
-      {.name = "PageFooterBand1",
-       .kind = BandKind::kPageFooter,
-       .height = Px(280),
-       .elements = layout::FooterElements()},
-  };
+DanfeLayout DanfeLayoutDesign() {
+  DanfeLayout layout;
+  for (BandTable& table : Bands()) {
+    for (layout::Row& row : table.rows()) {
+      if (!std::holds_alternative<std::monostate>(row.source)) {
+        layout.bindings.push_back(
+            {std::visit([](const auto& d) { return d.name; }, row.element), row.source});
+      }
+      table.band.elements.push_back(std::move(row.element));
+    }
+    layout.bands.push_back(std::move(table.band));
+  }
+  return layout;
 }
+
+std::vector<report::BandDesign> DanfeBands() { return DanfeLayoutDesign().bands; }
+
+std::span<const std::string_view> FillOrder() { return kFillOrder; }
 
 }  // namespace danfe

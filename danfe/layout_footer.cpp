@@ -12,9 +12,9 @@ using report::ShapeKind;
 // The foot of every sheet: the ISSQN totals in a row of four boxes, the
 // additional data with the system line at its foot, and the box reserved to
 // the tax authority. The additional data and the system line are static so
-// that clearing the dynamic labels leaves them alone; the footer fill always
-// writes both.
-std::vector<report::ElementDesign> FooterElements() {
+// that clearing the dynamic labels leaves them alone; the fill always writes
+// both.
+std::vector<Row> FooterRows() {
   return {
       LabelDesign{.name = "QRLabel60",
                   .box = MmBox(0.0, 0.4, 19.1, 2.5),
@@ -44,13 +44,13 @@ std::vector<report::ElementDesign> FooterElements() {
                   .auto_size = true,
                   .transparent = true,
                   .font = Pt(6)},
-      // FormatMoney of [ISSQNtot] vServ
-      LabelDesign{.name = "QRLValorTotalServicos",
-                  .box = MmBox(82.2, 5.1, 7.4, 3.6),
-                  .alignment = Align::kRight,
-                  .auto_size = true,
-                  .transparent = true,
-                  .font = Pt(7)},
+      {LabelDesign{.name = "QRLValorTotalServicos",
+                   .box = MmBox(82.2, 5.1, 7.4, 3.6),
+                   .alignment = Align::kRight,
+                   .auto_size = true,
+                   .transparent = true,
+                   .font = Pt(7)},
+       Money("ISSQNtot", "vServ")},
       LabelDesign{.name = "QRLabel81",
                   .box = MmBox(94.3, 3.8, 29.9, 2.8),
                   .caption = "BASE DE C\xC1LCULO DO ISSQN",
@@ -58,13 +58,13 @@ std::vector<report::ElementDesign> FooterElements() {
                   .auto_size = true,
                   .transparent = true,
                   .font = Pt(6)},
-      // FormatMoney of [ISSQNtot] vBC
-      LabelDesign{.name = "QRLBaseCalcISSQN",
-                  .box = MmBox(126.2, 5.1, 4.7, 3.6),
-                  .alignment = Align::kRight,
-                  .auto_size = true,
-                  .transparent = true,
-                  .font = Pt(7)},
+      {LabelDesign{.name = "QRLBaseCalcISSQN",
+                   .box = MmBox(126.2, 5.1, 4.7, 3.6),
+                   .alignment = Align::kRight,
+                   .auto_size = true,
+                   .transparent = true,
+                   .font = Pt(7)},
+       Money("ISSQNtot", "vBC")},
       ShapeDesign{.name = "QRShape85",
                   .box = MmBox(133.1, 3.0, 2.4, 5.6),
                   .shape = ShapeKind::kVerticalLine},
@@ -75,13 +75,13 @@ std::vector<report::ElementDesign> FooterElements() {
                   .auto_size = true,
                   .transparent = true,
                   .font = Pt(6)},
-      // FormatMoney of [ISSQNtot] vISS
-      LabelDesign{.name = "QRLValorISSQN",
-                  .box = MmBox(189.7, 4.9, 4.7, 3.6),
-                  .alignment = Align::kRight,
-                  .auto_size = true,
-                  .transparent = true,
-                  .font = Pt(7)},
+      {LabelDesign{.name = "QRLValorISSQN",
+                   .box = MmBox(189.7, 4.9, 4.7, 3.6),
+                   .alignment = Align::kRight,
+                   .auto_size = true,
+                   .transparent = true,
+                   .font = Pt(7)},
+       Money("ISSQNtot", "vISS")},
       LabelDesign{.name = "QRLabel79",
                   .box = MmBox(0.0, 9.3, 18.5, 2.5),
                   .caption = "DADOS ADICIONAIS",
@@ -90,13 +90,13 @@ std::vector<report::ElementDesign> FooterElements() {
                   .transparent = true,
                   .font = Bold(5)},
       ShapeDesign{.name = "QRShape7", .box = MmBox(0.3, 11.6, 108.2, 40.5)},
-      // [infAdic] infCpl, a line break and "Protocolo: " [ProtocoloRecebimento]
-      // nProt; what does not fit the box is not printed.
-      LabelDesign{.name = "QRLDadosAdic",
-                  .box = MmBox(1.3, 15.1, 105.8, 32.7),
-                  .tag = kStaticTag,
-                  .transparent = true,
-                  .font = Pt(6)},
+      // What does not fit the box is not printed.
+      {LabelDesign{.name = "QRLDadosAdic",
+                   .box = MmBox(1.3, 15.1, 105.8, 32.7),
+                   .tag = kStaticTag,
+                   .transparent = true,
+                   .font = Pt(6)},
+       Composer::kAdditionalData},
       ShapeDesign{.name = "QRShape86", .box = MmBox(108.2, 11.6, 91.8, 40.5)},
       LabelDesign{.name = "QRLabel13",
                   .box = MmBox(108.9, 12.9, 23.1, 2.8),
@@ -113,20 +113,21 @@ std::vector<report::ElementDesign> FooterElements() {
                   .auto_size = true,
                   .transparent = true,
                   .font = Pt(6)},
-      // The emitter's municipal registration as stored, whatever the name says.
-      LabelDesign{.name = "QRLInscMunic_Dest",
-                  .box = MmBox(28.9, 5.1, 10.8, 3.6),
-                  .alignment = Align::kRight,
-                  .auto_size = true,
-                  .transparent = true,
-                  .font = Pt(7)},
-      // The line naming the management system that issued the invoice.
-      LabelDesign{.name = "QRLabelKolve",
-                  .box = MmBox(32.9, 48.9, 74.8, 2.8),
-                  .tag = kStaticTag,
-                  .auto_size = true,
-                  .transparent = true,
-                  .font = Pt(6)},
+      // The emitter's municipal registration, whatever the name says.
+      {LabelDesign{.name = "QRLInscMunic_Dest",
+                   .box = MmBox(28.9, 5.1, 10.8, 3.6),
+                   .alignment = Align::kRight,
+                   .auto_size = true,
+                   .transparent = true,
+                   .font = Pt(7)},
+       Text("emit", "IM")},
+      {LabelDesign{.name = "QRLabelKolve",
+                   .box = MmBox(32.9, 48.9, 74.8, 2.8),
+                   .tag = kStaticTag,
+                   .auto_size = true,
+                   .transparent = true,
+                   .font = Pt(6)},
+       Composer::kSystemLine},
   };
 }
 

@@ -15,7 +15,7 @@ using report::ShapeKind;
 // narrow centred headings break at their space onto a second line. The
 // final-price rule and heading belong to one emitter's layout and start
 // disabled.
-std::vector<report::ElementDesign> ItemHeadingElements() {
+std::vector<Row> ItemHeadingRows() {
   return {
       LabelDesign{.name = "QRLabel62",
                   .box = MmBox(1.3, 0.0, 6.4, 4.0),
@@ -39,12 +39,13 @@ std::vector<report::ElementDesign> ItemHeadingElements() {
                   .auto_size = true,
                   .transparent = true,
                   .font = Pt(5)},
-      LabelDesign{.name = "QRLabel67",
-                  .box = MmBox(92.6, 0.1, 6.3, 3.4),
-                  .caption = "CST",
-                  .tag = kStaticTag,
-                  .transparent = true,
-                  .font = Pt(5)},
+      {LabelDesign{.name = "QRLabel67",
+                   .box = MmBox(92.6, 0.1, 6.3, 3.4),
+                   .caption = "CST",
+                   .tag = kStaticTag,
+                   .transparent = true,
+                   .font = Pt(5)},
+       Composer::kTaxCodeHeading},
       LabelDesign{.name = "QRLabel68",
                   .box = MmBox(100.4, 0.0, 5.1, 4.0),
                   .caption = "CFOP",
@@ -183,8 +184,8 @@ std::vector<report::ElementDesign> ItemHeadingElements() {
 // wraps and stretches its row; the rules keep their length and reach about a
 // millimetre into the next row, which paints over them, so that consecutive
 // rows join into continuous column rules. The description's width is set by
-// the fill: narrower when the final-price column shows.
-std::vector<report::ElementDesign> ItemRowElements() {
+// the layout variant: narrower when the final-price column shows.
+std::vector<Row> DetailRows() {
   return {
       ShapeDesign{.name = "QRShape70",
                   .box = MmBox(13.4, 0.0, 1.5, 4.2),

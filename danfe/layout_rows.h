@@ -2,8 +2,10 @@
 
 // Shorthands and element tables shared by the band layout files.
 
+#include <utility>
 #include <vector>
 
+#include "danfe/bindings.h"
 #include "report/report.h"
 
 namespace danfe::layout {
@@ -14,23 +16,22 @@ inline report::FontSpec Bold(double size) { return {.size = size, .bold = true};
 // The elements that name no font of their own use the report's: 10 points.
 inline const report::FontSpec kReportFont = {};
 
-// An element with its place in its band's drawing order, for bands whose
-// table is kept in blocks rather than in drawing order.
-struct NumberedElement {
-  int order;
+// One element of a band and, for an element the DANFE writes, where its text
+// or picture comes from.
+struct Row {
+  template <typename Design>
+  Row(Design design, Source from = {}) : element(std::move(design)), source(from) {}
+
   report::ElementDesign element;
+  Source source;
 };
 
-// The bands' elements, each list in its band's drawing order.
-std::vector<report::ElementDesign> ReceiptStubElements();
-std::vector<report::ElementDesign> EmitterElements();
-std::vector<report::ElementDesign> RecipientElements();
-std::vector<report::ElementDesign> ItemHeadingElements();
-std::vector<report::ElementDesign> ItemRowElements();
-std::vector<report::ElementDesign> FooterElements();
-
-// The recipient, taxes and transport band block by block, as drawn on the
-// sheet from top to bottom; RecipientElements() puts them in drawing order.
-std::vector<NumberedElement> RecipientBlocks();
+// The bands' rows, each list in its band's drawing order.
+std::vector<Row> ReceiptStubRows();
+std::vector<Row> EmitterRows();
+std::vector<Row> RecipientRows();
+std::vector<Row> ItemHeadingRows();
+std::vector<Row> DetailRows();
+std::vector<Row> FooterRows();
 
 }  // namespace danfe::layout

@@ -3,10 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <numeric>
 #include <set>
-
-#include "danfe/layout_rows.h"
 
 namespace danfe {
 namespace {
@@ -128,20 +125,17 @@ TEST(LayoutTest, HeadBandsExceptions) {
   EXPECT_EQ(Names(recipient, clear), NameSet{});
 }
 
-// The recipient band's blocks together name every place of its drawing
-// order once.
-TEST(LayoutTest, RecipientBlocksCoverTheDrawingOrder) {
-  std::vector<int> orders;
-  for (const layout::NumberedElement& e : layout::RecipientBlocks()) orders.push_back(e.order);
-  std::sort(orders.begin(), orders.end());
-  std::vector<int> expected(127);
-  std::iota(expected.begin(), expected.end(), 1);
-  EXPECT_EQ(orders, expected);
-
-  const std::vector<report::ElementDesign> drawn = layout::RecipientElements();
+// Rows are drawn in the order they are listed: the tax boxes first, since
+// the recipient's boxes are drawn over their edges, and the recipient's
+// phone last.
+TEST(LayoutTest, RecipientRowsAreInDrawingOrder) {
+  const std::vector<report::BandDesign> bands = DanfeBands();
+  const std::vector<report::ElementDesign>& drawn =
+      Band(bands, "ChildBandDadosDestRemetFatImpostos").elements;
   const auto name = [](const report::ElementDesign& e) {
     return std::visit([](const auto& d) { return d.name; }, e);
   };
+  ASSERT_EQ(drawn.size(), 127u);
   EXPECT_EQ(name(drawn.front()), "QRShape23");
   EXPECT_EQ(name(drawn[1]), "QRShape15");
   EXPECT_EQ(name(drawn.back()), "QRLFoneFax_Dest");

@@ -52,10 +52,7 @@ struct LogoDesktop : Services {
 };
 
 // Both passes of a run: the first counts the sheets for the sheet label.
-report::Document Print(Danfe& danfe) {
-  danfe.set_total_sheets(static_cast<int>(danfe.report().Run().pages.size()));
-  return danfe.report().Run();
-}
+report::Document Print(Danfe& danfe) { return danfe.MakeSheets(); }
 
 std::shared_ptr<const report::FontMetrics> RealFonts() {
   platform::EnsureGuiApplication();

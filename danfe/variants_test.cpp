@@ -50,8 +50,7 @@ struct Printed {
         danfe(std::make_shared<report::FixedFontMetrics>(), desktop),
         data(file.Parse()) {
     danfe.Fill(data);
-    danfe.set_total_sheets(static_cast<int>(danfe.report().Run().pages.size()));
-    doc = danfe.report().Run();
+    doc = danfe.MakeSheets();
   }
 };
 

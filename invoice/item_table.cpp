@@ -92,8 +92,7 @@ Decimal UnitPriceWithTaxes(std::string_view unit_price, std::string_view quantit
   return Decimal::FromUnits(static_cast<std::int64_t>(std::nearbyint(sum)));
 }
 
-void FillItemTable(const IniFile& data, ItemTable& table,
-                   const std::function<void()>& on_csosn_heading) {
+void FillItemTable(const IniFile& data, ItemTable& table) {
   table.Clear();
   // Rows are made one section at a time, never ahead for the count: an item
   // whose section is missing fails at its empty unit price before it is
@@ -110,7 +109,6 @@ void FillItemTable(const IniFile& data, ItemTable& table,
     row.set_text(kCodProduto, HasGtin(ean) ? ean : read("cProd"));
     row.set_text(kNomeProduto, read("xProd"));
     row.set_text(kNCM_SH, read("NCM"));
-    if (data.ReadText("emit", "CRT", "") != "3" && on_csosn_heading) on_csosn_heading();
     const std::string cst = read("ICMS_CST");
     row.set_text(kCST, cst.size() == 3 ? cst : read("ICMS_orig", "0") + cst);
     row.set_text(kCFOP, read("CFOP"));

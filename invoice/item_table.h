@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -115,11 +114,9 @@ inline constexpr size_t kMinItemRows = 25;
 
 // Loads the table from the [det nItem=N] sections, N = 1 .. [DadosNota]
 // num_itens_na_nota, then pads it with blank padding rows to kMinItemRows.
-// `on_csosn_heading` runs for every item of an emitter whose [emit] CRT is not
-// "3". Throws invoice::Error at the first item with a value that does not
+// Throws invoice::Error at the first item with a value that does not
 // convert; that item is not added.
-void FillItemTable(const IniFile& data, ItemTable& table,
-                   const std::function<void()>& on_csosn_heading);
+void FillItemTable(const IniFile& data, ItemTable& table);
 
 // The unit price plus the IPI and ICMS ST per unit, when both are positive.
 // Throws invoice::Error for a quantity that is not a number or is zero (then

@@ -22,12 +22,11 @@ std::string Invoice(const std::vector<std::string>& items, const std::string& ex
 
 struct Filled {
   ItemTable table;
-  int csosn_calls = 0;
 };
 
 Filled Fill(const std::string& file) {
   Filled out;
-  FillItemTable(IniFile::Parse(file), out.table, [&] { ++out.csosn_calls; });
+  FillItemTable(IniFile::Parse(file), out.table);
   return out;
 }
 
@@ -101,7 +100,6 @@ TEST(ItemTableTest, FieldsOfAnItem) {
   EXPECT_EQ(f.table.row(2).DisplayText(kCodProduto), "P3");
   EXPECT_EQ(f.table.row(2).DisplayText(kCST), "0");
   EXPECT_EQ(f.table.row(3).DisplayText(kCST), "012");
-  EXPECT_EQ(f.csosn_calls, 0);
 }
 
 TEST(ItemTableTest, TheCodeIsTheGtinOrElseTheItemsOwnCode) {
@@ -129,15 +127,6 @@ TEST(ItemTableTest, TheCodeIsTheGtinOrElseTheItemsOwnCode) {
     const Filled f = Fill(Invoice({c.lines + kPlain}));
     EXPECT_EQ(f.table.row(0).DisplayText(kCodProduto), c.code) << c.lines;
   }
-}
-
-TEST(ItemTableTest, CsosnHeadingForEmittersOutsideTheNormalRegime) {
-  const std::string two =
-      "[DadosNota]\nnum_itens_na_nota=2\n[det nItem=1]\n" + kPlain + "[det nItem=2]\n" + kPlain;
-  EXPECT_EQ(Fill("[emit]\nCRT=1\n" + two).csosn_calls, 2);
-  EXPECT_EQ(Fill(two).csosn_calls, 2);  // CRT absent
-  EXPECT_EQ(Fill("[emit]\nCRT=3\n" + two).csosn_calls, 0);
-  EXPECT_EQ(Fill("[emit]\nCRT=1\n").csosn_calls, 0);  // no item section
 }
 
 TEST(ItemTableTest, UnitPriceWithTaxes) {
@@ -213,14 +202,12 @@ TEST(ItemTableTest, HundredThousandItemsFillQuickly) {
   }
   const IniFile data = IniFile::Parse(file);
   ItemTable table;
-  int csosn_calls = 0;
   const auto start = std::chrono::steady_clock::now();
-  FillItemTable(data, table, [&] { ++csosn_calls; });
+  FillItemTable(data, table);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   ASSERT_EQ(table.size(), 100000u);
   EXPECT_EQ(table.row(99999).DisplayText(kCodProduto), "P100000");
   EXPECT_EQ(table.row(99999).DisplayText(kValorUni_ComImpostos), "11,0000");
-  EXPECT_EQ(csosn_calls, 100000);
   // Far above a linear fill even on a loaded machine or a sanitizer build; a
   // quadratic one takes minutes.
   EXPECT_LT(elapsed, std::chrono::seconds(20));

@@ -52,8 +52,7 @@ class DanfePrintTest : public PrintServerTest {
     danfe::Danfe danfe(std::make_shared<platform::FontFileMetrics>(), desktop);
     const invoice::IniFile data = invoice::IniFile::Parse(invoice);
     danfe.Fill(data);
-    danfe.set_total_sheets(static_cast<int>(danfe.report().Run().pages.size()));
-    return danfe.report().Run();
+    return danfe.MakeSheets();
   }
 
   fs::path Print(const std::string& invoice) {

@@ -36,8 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const std::runtime_error&) {
     return 0;
   }
-  danfe.set_total_sheets(1);
-  const report::Document document = danfe.report().Run();
+  const report::Document document = danfe.RunPass();
   for (const report::Page& page : document.pages) (void)page.Dump();
   return 0;
 }
