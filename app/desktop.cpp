@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "app/desktop_module.h"
-#include "invoice/cp1252.h"
+#include "app/messages.h"
 #include "platform/pdf.h"
 #include "platform/pictures.h"
 #include "platform/print_job.h"
@@ -18,30 +18,36 @@ namespace {
 // Without a display a message is a line on standard error, which needs no
 // GUI library.
 // A module that cannot be loaded must not hide the message it was to show.
-void Show(const std::string& caption, const std::string& text, bool error) {
+void Show(const Message& message) {
   if (platform::HasDisplay()) {
     try {
-      Desktop().ShowMessage(caption, text, error);
+      Desktop().ShowMessage(message.caption, message.text, message.error_icon);
       return;
     } catch (const std::exception& e) {
-      platform::PrintMessageLine(caption, invoice::Cp1252ToUtf8(e.what()));
+      platform::PrintMessageLine(message.caption, FailureText(e));
     }
   }
-  platform::PrintMessageLine(caption, text);
+  platform::PrintMessageLine(message.caption, message.text);
+}
+
+// The desktop module, for an option that needs a window: without a display
+// the option fails instead of waiting for a window nobody sees.
+DesktopModule& DesktopWithWindows(const char* option) {
+  DesktopModule& desktop = Desktop();
+  if (!platform::HasDisplay()) throw Failure(NeedsWindowText(option));
+  return desktop;
 }
 
 }  // namespace
 
-void DesktopUi::ShowMessage(const std::string& text) { Show("Danfe", text, false); }
-
-void DesktopUi::ShowError(const std::string& text) { Show("Danfe", text, true); }
+void DesktopUi::Show(const Message& message) { app::Show(message); }
 
 void DesktopUi::KeepMainWindowOpen() {
   if (!platform::HasDisplay()) return;
   try {
     Desktop().ShowMainWindowUntilClosed();
   } catch (const std::exception& e) {
-    platform::PrintMessageLine("Danfe", invoice::Cp1252ToUtf8(e.what()));
+    platform::PrintMessageLine("Danfe", FailureText(e));
   }
 }
 
@@ -68,20 +74,19 @@ report::Picture DesktopServices::LoadPicture(const std::filesystem::path& path) 
   return *logo_->picture;
 }
 
-void DesktopServices::ShowLogoError() {
-  Show("Erro", "Não foi possível carregar imagem, tipo inválido.", true);
-}
+void DesktopServices::ShowLogoError() { Show(LogoNotLoaded()); }
 
 int DesktopOutput::Prepare() { return static_cast<int>(danfe_.report().Run().pages.size()); }
 
 void DesktopOutput::Preview() {
   const report::Document document = danfe_.report().Run();
-  Desktop().RunPreview(
-      document,
-      [this](const platform::PrintRequest& request) {
-        platform::PrintDocument(danfe_.report().Run(), request);
-      },
-      "Preview=S");
+  DesktopWithWindows("Preview=S")
+      .RunPreview(
+          document,
+          [this](const platform::PrintRequest& request) {
+            platform::PrintDocument(danfe_.report().Run(), request);
+          },
+          [](const std::exception& e) { Show(PreviewCommandFailed(e)); });
 }
 
 void DesktopOutput::Print(const PrintSettings& settings) {
@@ -102,7 +107,7 @@ void DesktopOutput::Print(const PrintSettings& settings) {
 
 bool DesktopOutput::PrinterSetup(PrintSettings& settings, int pages) {
   platform::PrintRequest request;
-  if (!Desktop().RunPrintDialog(request, pages, "showSetup=S")) return false;
+  if (!DesktopWithWindows("showSetup=S").RunPrintDialog(request, pages)) return false;
   // The list as it is now: a printer may have gone while the dialog was open.
   server_.reset();
   printers_ = Server().PrinterNames();
@@ -110,9 +115,7 @@ bool DesktopOutput::PrinterSetup(PrintSettings& settings, int pages) {
   // A printer that went away since the dialog's check must not turn into
   // the default one.
   if (settings.printer_index < 0 && !request.printer.empty()) {
-    throw platform::PrintError(invoice::Utf8ToCp1252(
-        "A impressora \"" + request.printer +
-        "\" n\u00e3o est\u00e1 dispon\u00edvel; o DANFE n\u00e3o foi impresso"));
+    throw platform::PrintError(platform::PrintError::Kind::kPrinterGone, request.printer);
   }
   settings.copies = request.copies;
   settings.landscape = request.landscape;

@@ -19,8 +19,7 @@ namespace app {
 // without a display.
 class DesktopUi : public Ui {
  public:
-  void ShowMessage(const std::string& text) override;
-  void ShowError(const std::string& text) override;
+  void Show(const Message& message) override;
   void KeepMainWindowOpen() override;
 };
 

@@ -1,10 +1,9 @@
 #include <dlfcn.h>
 
 #include <filesystem>
-#include <stdexcept>
 
 #include "app/desktop_module.h"
-#include "invoice/cp1252.h"
+#include "app/messages.h"
 
 namespace app {
 
@@ -19,9 +18,7 @@ DesktopModule& Desktop() {
     void* entry = handle ? ::dlsym(handle, kDesktopModuleEntry) : nullptr;
     if (!entry) {
       const char* reason = ::dlerror();
-      throw std::runtime_error(invoice::Utf8ToCp1252(
-          "N\u00e3o foi poss\u00edvel carregar a parte gr\u00e1fica do programa (" + path +
-          "): " + (reason ? reason : "?")));
+      throw Failure(DesktopModuleNotLoadedText(path, reason ? reason : "?"));
     }
     return reinterpret_cast<DesktopModule* (*)()>(entry)();
   }();

@@ -24,16 +24,15 @@ class QtDesktop : public DesktopModule {
                                                 const std::string& extension) override {
     return platform::DrawMetafile(bytes, extension);
   }
-  bool RunPrintDialog(platform::PrintRequest& request, int pages,
-                      const std::string& needs_window_option) override {
+  bool RunPrintDialog(platform::PrintRequest& request, int pages) override {
     platform::StartApplication();
-    return platform::RunPrintDialog(request, pages, needs_window_option);
+    return platform::RunPrintDialog(request, pages);
   }
   void RunPreview(const report::Document& document,
                   const std::function<void(const platform::PrintRequest&)>& print,
-                  const std::string& needs_window_option) override {
+                  const std::function<void(const std::exception&)>& show_failure) override {
     platform::StartApplication();
-    platform::RunPreview(document, print, needs_window_option);
+    platform::RunPreview(document, print, show_failure);
   }
 };
 

@@ -16,7 +16,8 @@ namespace app {
 // GUI libraries. It lives in a module of its own, libdanfe-desktop.so beside
 // the program, loaded on first use, so that a run that needs none of it (a
 // PDF file, messages without a display) does not pay for loading them.
-// Texts are UTF-8; failures are exceptions with messages in Windows-1252.
+// Texts are UTF-8; failures are exceptions with facts, worded by the
+// program (app/messages.h).
 class DesktopModule {
  public:
   virtual ~DesktopModule() = default;
@@ -28,11 +29,10 @@ class DesktopModule {
   virtual std::optional<report::RgbaImage> DrawMetafile(const std::string& bytes,
                                                         const std::string& extension) = 0;
   // See platform/printing.h.
-  virtual bool RunPrintDialog(platform::PrintRequest& request, int pages,
-                              const std::string& needs_window_option) = 0;
+  virtual bool RunPrintDialog(platform::PrintRequest& request, int pages) = 0;
   virtual void RunPreview(const report::Document& document,
                           const std::function<void(const platform::PrintRequest&)>& print,
-                          const std::string& needs_window_option) = 0;
+                          const std::function<void(const std::exception&)>& show_failure) = 0;
 };
 
 // The module's file name, and the name of the function it exports:

@@ -1,6 +1,6 @@
 #include "app/output_step.h"
 
-#include "invoice/cp1252.h"
+#include "encoding/cp1252.h"
 #include "invoice/ini_reader.h"
 
 namespace app {
@@ -39,7 +39,7 @@ void RunOutputStep(const invoice::IniFile& data_file, ReportOutput& output,
   }
   if (const std::string pdf = option("ArquivoPDF", ""); !pdf.empty()) {
     // Paths in the data file are Windows-1252; file names here are UTF-8.
-    output.WritePdfFile(invoice::Cp1252ToUtf8(pdf), 1, total_sheets);
+    output.WritePdfFile(encoding::Cp1252ToUtf8(pdf), 1, total_sheets);
     return;
   }
   PrintSettings settings;

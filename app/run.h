@@ -2,8 +2,9 @@
 
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "app/messages.h"
 
 namespace invoice {
 class IniFile;
@@ -11,19 +12,12 @@ class IniFile;
 
 namespace app {
 
-// Exit status of a run: 0 when the DANFE went out or there was nothing to
-// print (the printing rule, a cancelled dialog); 2 for a bad argument; 1 when
-// a step failed.
-enum ExitStatus : int { kExitOk = 0, kExitFailed = 1, kExitBadArgument = 2 };
-
-// What a run shows the user. Texts are UTF-8.
+// What a run shows the user.
 class Ui {
  public:
   virtual ~Ui() = default;
-  // A modal message with the caption "Danfe", no icon and one OK button.
-  virtual void ShowMessage(const std::string& text) = 0;
-  // The error box: caption "Danfe", error icon, one OK button.
-  virtual void ShowError(const std::string& text) = 0;
+  // A message (app/messages.h), returning when the user has read it.
+  virtual void Show(const Message& message) = 0;
   // After a failed step: the empty "DANFE" window, until the user closes it.
   virtual void KeepMainWindowOpen() = 0;
 };
@@ -36,10 +30,5 @@ using PrintDanfeStep = std::function<void(const invoice::IniFile& data_file)>;
 // print_danfe. Failures of print_danfe are shown in the error box. Returns
 // the exit status.
 int FormCreate(const std::vector<std::string>& args, Ui& ui, const PrintDanfeStep& print_danfe);
-
-// The error box's text for an error message in Windows-1252: the message,
-// in UTF-8, and a full stop when its last character comes after "." in the
-// code page.
-std::string ErrorBoxText(std::string_view message);
 
 }  // namespace app

@@ -7,7 +7,7 @@
 
 #include "danfe/barcode.h"
 #include "danfe/layout.h"
-#include "invoice/cp1252.h"
+#include "encoding/cp1252.h"
 #include "invoice/format.h"
 #include "invoice/ini_reader.h"
 
@@ -312,7 +312,7 @@ void Danfe::FillVolumes() {
 // come out without logo.
 void Danfe::QuickRepDanfeBeforePrint(bool&) {
   // Names in the data file are Windows-1252; the file system's are UTF-8.
-  const std::string name = invoice::Cp1252ToUtf8(Read("DadosNota", "NomeLogoDanfe"));
+  const std::string name = encoding::Cp1252ToUtf8(Read("DadosNota", "NomeLogoDanfe"));
   const std::filesystem::path path(services_.ProgramFolder().string() + "/" + name);
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) return;

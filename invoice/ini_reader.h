@@ -29,8 +29,7 @@ class IniFile {
 
   IniFile() = default;
 
-  // Reads the whole file. Throws invoice::Error naming the path and the
-  // system's reason when it cannot be read.
+  // Reads the whole file. Throws invoice::ReadError when it cannot be read.
   static IniFile Load(const std::filesystem::path& path);
   static IniFile Parse(std::string_view bytes);
 

@@ -13,7 +13,7 @@
 
 #include "danfe/barcode.h"
 #include "danfe/danfe.h"
-#include "invoice/cp1252.h"
+#include "encoding/cp1252.h"
 #include "invoice/ini_reader.h"
 #include "platform/gui.h"
 #include "platform/truetype.h"
@@ -129,7 +129,7 @@ TEST_F(DanfePrintTest, TextSitsWhereTheLayoutPutIt) {
   for (const report::PageItem& item : layout.pages[0].items()) {
     const auto* run = std::get_if<report::TextRun>(&item);
     if (!run || run->bytes.empty() || run->bytes.find(' ') != std::string::npos) continue;
-    const std::string text = invoice::Cp1252ToUtf8(run->bytes);
+    const std::string text = encoding::Cp1252ToUtf8(run->bytes);
     const report::FaceMetrics face = metrics.Measure(run->font);
     const double bottom = (run->baseline + face.descent).value();
     auto distance = [&](const Word& w) {

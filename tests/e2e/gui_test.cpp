@@ -128,7 +128,7 @@ TEST_F(GuiTest, PrintDialogOffersThePagesOfThePass) {
     dialog->accept();
   });
   platform::PrintRequest request;
-  EXPECT_TRUE(platform::RunPrintDialog(request, 3, "showSetup=S"));
+  EXPECT_TRUE(platform::RunPrintDialog(request, 3));
   EXPECT_TRUE(seen);
   EXPECT_EQ(request.printer, "Default");
   EXPECT_EQ(request.first_page, 0);  // all pages
@@ -138,7 +138,7 @@ TEST_F(GuiTest, PrintDialogOffersThePagesOfThePass) {
   QTimer::singleShot(300, [] {
     if (QWidget* w = QApplication::activeModalWidget()) w->close();
   });
-  EXPECT_FALSE(platform::RunPrintDialog(request, 3, "showSetup=S"));
+  EXPECT_FALSE(platform::RunPrintDialog(request, 3));
 }
 
 // What the user ticks in the dialog beyond printer, copies and range reaches
@@ -159,7 +159,7 @@ TEST_F(GuiTest, TwoSidedChosenInTheDialogReachesTheJob) {
     dialog->accept();
   });
   platform::PrintRequest request;
-  ASSERT_TRUE(platform::RunPrintDialog(request, 2, "showSetup=S"));
+  ASSERT_TRUE(platform::RunPrintDialog(request, 2));
   ASSERT_TRUE(ticked) << "the dialog offers no two-sided printing";
   platform::PrintDocument(Pages(2), request);
   EXPECT_EQ(cups->Pdfs("Default").size(), 1u);
@@ -206,7 +206,7 @@ TEST_F(GuiTest, PreviewOpensMaximisedAt140PercentOnTheFirstPage) {
   std::vector<platform::PrintRequest> printed;
   platform::RunPreview(
       Pages(4), [&](const platform::PrintRequest& request) { printed.push_back(request); },
-      "Preview=S");
+      [](const std::exception& e) { ADD_FAILURE() << e.what(); });
   EXPECT_TRUE(seen);
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_EQ(printed[0].printer, "");
