@@ -7,7 +7,7 @@
 
 namespace app {
 
-DesktopModule& Desktop() {
+DesktopModule& LoadDesktopModule() {
   static DesktopModule* module = [] {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);

@@ -7,10 +7,11 @@
 
 namespace app {
 
-int FormCreate(const std::vector<std::string>& args, Ui& ui, const PrintDanfeStep& print_danfe) {
+int FormCreate(const std::vector<std::string>& args, Desktop& desktop,
+               const PrintDanfeStep& print_danfe) {
   if (args.empty() || args.front().empty()) {
     const Message message = InvalidArgument();
-    ui.Show(message);
+    desktop.Show(message);
     return *message.ends_run;
   }
   const std::string& path = args.front();
@@ -19,7 +20,7 @@ int FormCreate(const std::vector<std::string>& args, Ui& ui, const PrintDanfeSte
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     const Message message = FileNotFound(path);
-    ui.Show(message);
+    desktop.Show(message);
     return *message.ends_run;
   }
   try {
@@ -30,8 +31,8 @@ int FormCreate(const std::vector<std::string>& args, Ui& ui, const PrintDanfeSte
     return kExitOk;
   } catch (const std::exception& e) {
     const Message message = FailedStep(e);
-    ui.Show(message);
-    ui.KeepMainWindowOpen();
+    desktop.Show(message);
+    desktop.KeepMainWindowOpen();
     return *message.ends_run;
   }
 }

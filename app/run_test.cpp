@@ -9,17 +9,10 @@
 
 #include "invoice/error.h"
 #include "invoice/ini_reader.h"
+#include "tests/support/fake_desktop.h"
 
 namespace app {
 namespace {
-
-struct FakeUi : Ui {
-  std::vector<std::string> shown;
-  void Show(const Message& m) override {
-    shown.push_back((m.error_icon ? "error: " : "message: ") + m.caption + ": " + m.text);
-  }
-  void KeepMainWindowOpen() override { shown.push_back("main window"); }
-};
 
 class RunTest : public ::testing::Test {
  protected:
@@ -40,17 +33,17 @@ class RunTest : public ::testing::Test {
   int Run(const std::vector<std::string>& args,
           const std::function<void(const invoice::IniFile&)>& step = {}) {
     log.clear();
-    ui.shown.clear();
-    const int status = FormCreate(args, ui, [&](const invoice::IniFile& data) {
+    support::FakeDesktop module;
+    Desktop desktop = module.Desktop();
+    const int status = FormCreate(args, desktop, [&](const invoice::IniFile& data) {
       log.push_back("print danfe");
       if (step) step(data);
     });
-    for (auto& s : ui.shown) log.push_back(s);
+    for (auto& s : module.shown) log.push_back(s);
     return status;
   }
 
   std::filesystem::path dir_;
-  FakeUi ui;
   std::vector<std::string> log;
 };
 

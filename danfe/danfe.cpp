@@ -1,7 +1,6 @@
 #include "danfe/danfe.h"
 
 #include <algorithm>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -31,8 +30,8 @@ std::string Substring(const std::string& text, std::size_t first, std::size_t co
 
 }  // namespace
 
-Danfe::Danfe(std::shared_ptr<const report::FontMetrics> metrics, Services& services)
-    : services_(services),
+Danfe::Danfe(std::shared_ptr<const report::FontMetrics> metrics, LogoReader logo)
+    : logo_(std::move(logo)),
       report_(std::make_unique<report::Report>(DanfeReportDesign(), std::move(metrics))) {
   BuildReport();
 }
@@ -307,23 +306,17 @@ void Danfe::FillVolumes() {
   Set("QRLPesoLiquido", invoice::FormatMoney(Read("vol", "pesoL")));
 }
 
-// The logo is loaded again at the start of every pass. A missing file is no
-// error; a file that does not load is reported once per pass, and the sheets
-// come out without logo.
+// The logo is asked for again at the start of every pass; without one the
+// sheets come out without logo.
 void Danfe::QuickRepDanfeBeforePrint(bool&) {
   // Names in the data file are Windows-1252; the file system's are UTF-8.
-  const std::string name = encoding::Cp1252ToUtf8(Read("DadosNota", "NomeLogoDanfe"));
-  const std::filesystem::path path(services_.ProgramFolder().string() + "/" + name);
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return;
-  try {
-    report_->image("QRImageLogoEmp").set_picture(services_.LoadPicture(path));
-    report_->element("QRLRazao_Emit2").set_enabled(false);
-    report_->element("QRLabelFantisiaEmit2").set_enabled(false);
-    ApplyLogoVariant();
-  } catch (const std::exception&) {
-    services_.ShowLogoError();
-  }
+  std::optional<report::Picture> logo =
+      logo_(encoding::Cp1252ToUtf8(Read("DadosNota", "NomeLogoDanfe")));
+  if (!logo) return;
+  report_->image("QRImageLogoEmp").set_picture(std::move(*logo));
+  report_->element("QRLRazao_Emit2").set_enabled(false);
+  report_->element("QRLabelFantisiaEmit2").set_enabled(false);
+  ApplyLogoVariant();
 }
 
 void Danfe::QRBandDadosEmitenteChaveAcessoBeforePrint(bool&) {

@@ -59,13 +59,6 @@ PrintError::PrintError(Kind kind, std::string name, std::string reason, bool job
 
 std::vector<std::string> PrinterNames() { return PrintServer().PrinterNames(); }
 
-void PrintDocument(const report::Document& document, const PrintRequest& request) {
-  // First the server itself, so that a server that is down is not taken for
-  // one without printers.
-  PrintServer server;
-  PrintDocument(server, document, request);
-}
-
 void PrintDocument(PrintServer& server, const report::Document& document,
                    const PrintRequest& request) {
   const std::vector<std::string> names = server.PrinterNames();

@@ -66,7 +66,5 @@ std::vector<std::string> PrinterNames();
 // or refusing jobs, or the server does not answer or drops the job.
 void PrintDocument(PrintServer& server, const report::Document& document,
                    const PrintRequest& request);
-// The same on a connection of its own.
-void PrintDocument(const report::Document& document, const PrintRequest& request);
 
 }  // namespace platform

@@ -18,6 +18,7 @@
 #include "platform/gui.h"
 #include "platform/truetype.h"
 #include "tests/e2e/harness.h"
+#include "tests/support/logos.h"
 
 namespace e2e {
 namespace {
@@ -58,12 +59,6 @@ std::vector<std::vector<Word>> Words(const fs::path& pdf) {
   return pages;
 }
 
-struct NoLogo : danfe::Services {
-  fs::path ProgramFolder() override { return fs::path(DanfeBinary()).parent_path(); }
-  report::Picture LoadPicture(const fs::path&) override { throw std::runtime_error("no logo"); }
-  void ShowLogoError() override {}
-};
-
 class DanfePrintTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -91,8 +86,7 @@ class DanfePrintTest : public ::testing::Test {
   // What the layout puts on the pages, with the real fonts, as the program's
   // last pass does.
   static report::Document Layout(const std::string& invoice) {
-    NoLogo desktop;
-    danfe::Danfe danfe(std::make_shared<platform::FontFileMetrics>(), desktop);
+    danfe::Danfe danfe(std::make_shared<platform::FontFileMetrics>(), support::NoLogo);
     const invoice::IniFile data = invoice::IniFile::Parse(invoice);
     danfe.Fill(data);
     danfe.set_total_sheets(static_cast<int>(danfe.report().Run().pages.size()));

@@ -161,7 +161,8 @@ TEST_F(GuiTest, TwoSidedChosenInTheDialogReachesTheJob) {
   platform::PrintRequest request;
   ASSERT_TRUE(platform::RunPrintDialog(request, 2));
   ASSERT_TRUE(ticked) << "the dialog offers no two-sided printing";
-  platform::PrintDocument(Pages(2), request);
+  platform::PrintServer server;
+  platform::PrintDocument(server, Pages(2), request);
   EXPECT_EQ(cups->Pdfs("Default").size(), 1u);
   EXPECT_EQ(cups->LastJobAttribute("sides"), "two-sided-long-edge");
   EXPECT_EQ(cups->LastJobAttribute("job-name"), "DANFE");
