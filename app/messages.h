@@ -8,9 +8,11 @@
 
 // Every message the program shows the user, word for word, and how the run
 // ends after it. Texts are UTF-8. Errors of the layers below carry facts (a
-// kind, a path, the system's reason); their words are here. A value of the
-// data file that does not convert is the one failure worded where it
-// happens (invoice/error.h).
+// kind, a path, the system's reason); their words are here. Two kinds of
+// failure bring their own text, shown as it is: a value of the data file
+// that does not convert, in the converter's words (invoice/error.h), and
+// faults of the installation or of the program itself (a font file that
+// cannot be read, a layout element not found).
 
 namespace app {
 
