@@ -1,7 +1,6 @@
 #include "app/output_step.h"
 
 #include "danfe/danfe.h"
-#include "encoding/cp1252.h"
 #include "invoice/ini_reader.h"
 #include "platform/pdf.h"
 #include "platform/print_server.h"
@@ -66,12 +65,12 @@ void RunOutputStep(const invoice::IniFile& data_file, report::Report& report, De
         "Preview=S");
     return;
   }
-  if (const std::string pdf = option("ArquivoPDF", ""); !pdf.empty()) {
+  // File names in the data file are Windows-1252, here UTF-8.
+  if (const std::string pdf = data_file.ReadUtf8("Danfe", "ArquivoPDF", ""); !pdf.empty()) {
     report::Document document = report.Run();
     std::erase_if(document.pages,
                   [&](const report::Page& page) { return page.number() > total_sheets; });
-    // Paths in the data file are Windows-1252; file names here are UTF-8.
-    printing.WritePdfFile(document, encoding::Cp1252ToUtf8(pdf));
+    printing.WritePdfFile(document, pdf);
     return;
   }
   platform::PrintRequest request{.printer = {},

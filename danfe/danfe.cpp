@@ -6,7 +6,6 @@
 
 #include "danfe/barcode.h"
 #include "danfe/layout.h"
-#include "encoding/cp1252.h"
 #include "invoice/format.h"
 #include "invoice/ini_reader.h"
 
@@ -309,9 +308,7 @@ void Danfe::FillVolumes() {
 // The logo is asked for again at the start of every pass; without one the
 // sheets come out without logo.
 void Danfe::QuickRepDanfeBeforePrint(bool&) {
-  // Names in the data file are Windows-1252; the file system's are UTF-8.
-  std::optional<report::Picture> logo =
-      logo_(encoding::Cp1252ToUtf8(Read("DadosNota", "NomeLogoDanfe")));
+  std::optional<report::Picture> logo = logo_(data().ReadUtf8("DadosNota", "NomeLogoDanfe", ""));
   if (!logo) return;
   report_->image("QRImageLogoEmp").set_picture(std::move(*logo));
   report_->element("QRLRazao_Emit2").set_enabled(false);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <system_error>
 
+#include "encoding/cp1252.h"
 #include "invoice/error.h"
 
 namespace invoice {
@@ -135,6 +136,12 @@ std::string IniFile::ReadText(std::string_view section, std::string_view key,
                               std::string_view fallback) const {
   const std::string_view* value = Find(section, key);
   return std::string(value ? *value : fallback);
+}
+
+std::string IniFile::ReadUtf8(std::string_view section, std::string_view key,
+                              std::string_view fallback) const {
+  const std::string_view* value = Find(section, key);
+  return value ? encoding::Cp1252ToUtf8(*value) : std::string(fallback);
 }
 
 std::int32_t IniFile::ReadInt(std::string_view section, std::string_view key,

@@ -37,6 +37,11 @@ class IniFile {
   // missing. A key present with an empty value gives the empty text.
   std::string ReadText(std::string_view section, std::string_view key,
                        std::string_view fallback) const;
+  // The value as ReadText gives it, decoded from Windows-1252 to UTF-8: for
+  // values that leave the sheets, such as file names. The fallback is UTF-8
+  // already.
+  std::string ReadUtf8(std::string_view section, std::string_view key,
+                       std::string_view fallback) const;
   // The key converted by ParseIniInteger, or `fallback` when it is missing or
   // does not convert.
   std::int32_t ReadInt(std::string_view section, std::string_view key, std::int32_t fallback) const;

@@ -158,6 +158,13 @@ std::string LoadFailure(const std::filesystem::path& path) {
   return "(no failure)";
 }
 
+TEST(IniReaderTest, ReadUtf8DecodesWindows1252) {
+  const IniFile ini = IniFile::Parse("[Danfe]\nArquivoPDF=/srv/nota\xE7\xE3o \x80.pdf\nVazio=\n");
+  EXPECT_EQ(ini.ReadUtf8("danfe", "arquivopdf", ""), "/srv/notação €.pdf");
+  EXPECT_EQ(ini.ReadUtf8("Danfe", "Vazio", "x"), "");
+  EXPECT_EQ(ini.ReadUtf8("Danfe", "Falta", "padrão"), "padrão");
+}
+
 TEST(IniReaderTest, LoadReadsTheFile) {
   TempDir dir;
   const auto file = dir.Write("nota.ini", "[ide]\r\nnNF=1234\r\n");
