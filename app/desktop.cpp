@@ -1,153 +1,84 @@
 #include "app/desktop.h"
 
-#include <unistd.h>
-
-#include <climits>
-
-#include "app/desktop_module.h"
-#include "invoice/cp1252.h"
-#include "platform/pdf.h"
 #include "platform/pictures.h"
-#include "platform/print_job.h"
 #include "platform/session.h"
 
 namespace app {
-
 namespace {
 
-// Without a display a message is a line on standard error, which needs no
-// GUI library.
-// A module that cannot be loaded must not hide the message it was to show.
-void Show(const std::string& caption, const std::string& text, bool error) {
-  if (platform::HasDisplay()) {
-    try {
-      Desktop().ShowMessage(caption, text, error);
-      return;
-    } catch (const std::exception& e) {
-      platform::PrintMessageLine(caption, invoice::Cp1252ToUtf8(e.what()));
-    }
-  }
-  platform::PrintMessageLine(caption, text);
-}
-
-}  // namespace
-
-void DesktopUi::ShowMessage(const std::string& text) { Show("Danfe", text, false); }
-
-void DesktopUi::ShowError(const std::string& text) { Show("Danfe", text, true); }
-
-void DesktopUi::KeepMainWindowOpen() {
-  if (!platform::HasDisplay()) return;
-  try {
-    Desktop().ShowMainWindowUntilClosed();
-  } catch (const std::exception& e) {
-    platform::PrintMessageLine("Danfe", invoice::Cp1252ToUtf8(e.what()));
-  }
-}
-
-std::filesystem::path DesktopServices::ProgramFolder() {
+std::filesystem::path RunningProgramFolder() {
   std::error_code ec;
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::filesystem::current_path() : exe.parent_path();
 }
 
-report::Picture DesktopServices::LoadPicture(const std::filesystem::path& path) {
-  // Every report pass asks again; the file is decoded once per run.
-  if (!logo_ || logo_->path != path) {
-    logo_ = Logo{.path = path, .picture = {}, .error = {}};
+}  // namespace
+
+Desktop::Desktop() : Desktop(LoadDesktopModule, platform::HasDisplay(), RunningProgramFolder()) {}
+
+Desktop::Desktop(ModuleLoader module, bool has_display, std::filesystem::path program_folder)
+    : module_(std::move(module)),
+      has_display_(has_display),
+      program_folder_(std::move(program_folder)) {}
+
+void Desktop::Show(const Message& message) {
+  if (has_display_) {
     try {
-      logo_->picture =
-          platform::LoadPicture(path, [](const std::string& bytes, const std::string& extension) {
-            return Desktop().DrawMetafile(bytes, extension);
-          });
-    } catch (...) {
-      logo_->error = std::current_exception();
+      module_().ShowMessage(message);
+      return;
+    } catch (const std::exception& e) {
+      platform::PrintMessageLine(message.caption, FailureText(e));
     }
   }
-  if (logo_->error) std::rethrow_exception(logo_->error);
-  return *logo_->picture;
+  platform::PrintMessageLine(message.caption, message.text);
 }
 
-void DesktopServices::ShowLogoError() {
-  Show("Erro", "Não foi possível carregar imagem, tipo inválido.", true);
-}
-
-int DesktopOutput::Prepare() { return static_cast<int>(danfe_.RunPass().pages.size()); }
-
-void DesktopOutput::Preview() {
-  const report::Document document = danfe_.RunPass();
-  Desktop().RunPreview(
-      document,
-      [this](const platform::PrintRequest& request) {
-        platform::PrintDocument(danfe_.RunPass(), request);
-      },
-      "Preview=S");
-}
-
-void DesktopOutput::Print(const PrintSettings& settings) {
-  const std::vector<std::string> names = PrinterNames();
-  platform::PrintRequest request{
-      .printer =
-          settings.printer_index >= 0 && settings.printer_index < static_cast<int>(names.size())
-              ? names[settings.printer_index]
-              : std::string(),
-      .copies = settings.copies,
-      .first_page = settings.first_page,
-      .last_page = settings.last_page,
-      .landscape = settings.landscape,
-      .options = settings.options,
-  };
-  platform::PrintDocument(Server(), danfe_.RunPass(), request);
-}
-
-bool DesktopOutput::PrinterSetup(PrintSettings& settings, int pages) {
-  platform::PrintRequest request;
-  if (!Desktop().RunPrintDialog(request, pages, "showSetup=S")) return false;
-  // The list as it is now: a printer may have gone while the dialog was open.
-  server_.reset();
-  printers_ = Server().PrinterNames();
-  settings.printer_index = FindPrinter(*printers_, request.printer);
-  // A printer that went away since the dialog's check must not turn into
-  // the default one.
-  if (settings.printer_index < 0 && !request.printer.empty()) {
-    throw platform::PrintError(invoice::Utf8ToCp1252(
-        "A impressora \"" + request.printer +
-        "\" n\u00e3o est\u00e1 dispon\u00edvel; o DANFE n\u00e3o foi impresso"));
+void Desktop::KeepMainWindowOpen() {
+  if (!has_display_) return;
+  try {
+    module_().ShowMainWindowUntilClosed();
+  } catch (const std::exception& e) {
+    platform::PrintMessageLine("Danfe", FailureText(e));
   }
-  settings.copies = request.copies;
-  settings.landscape = request.landscape;
-  settings.first_page = request.first_page;
-  settings.last_page = request.last_page;
-  settings.options = request.options;
-  return true;
 }
 
-std::vector<std::string> DesktopOutput::PrinterNames() {
-  // Asked once: the output step finds a printer in the list, and printing
-  // takes it from the same list.
-  if (!printers_) printers_ = Server().PrinterNames();
-  return *printers_;
+DesktopModule& Desktop::WithWindows(std::string_view option) {
+  DesktopModule& module = module_();
+  if (!has_display_) throw Failure(NeedsWindowText(option));
+  return module;
 }
 
-platform::PrintServer& DesktopOutput::Server() {
-  if (!server_) server_ = std::make_unique<platform::PrintServer>();
-  return *server_;
+std::optional<platform::PrintRequest> Desktop::RunPrintDialog(int pages, std::string_view option) {
+  return WithWindows(option).RunPrintDialog(pages);
 }
 
-void DesktopOutput::WritePdfFile(const std::string& path, int first_page, int last_page) {
-  report::Document document = danfe_.RunPass();
-  std::erase_if(document.pages, [&](const report::Page& page) {
-    return page.number() < first_page || page.number() > last_page;
-  });
-  platform::WritePdfFile(document, path);
+void Desktop::RunPreview(const report::Document& document,
+                         const std::function<void(const platform::PrintRequest&)>& print,
+                         std::string_view option) {
+  WithWindows(option).RunPreview(
+      document, {.print = print,
+                 .failed = [this](const std::exception& e) { Show(PreviewCommandFailed(e)); }});
 }
 
-void PrintDanfe(const invoice::IniFile& data_file, danfe::Services& services,
-                std::shared_ptr<const report::FontMetrics> metrics) {
-  danfe::Danfe danfe(std::move(metrics), services);
-  danfe.Fill(data_file);
-  DesktopOutput output(danfe);
-  RunOutputStep(data_file, output);
+std::optional<report::Picture> Desktop::Logo(const std::string& name) {
+  const std::filesystem::path path(program_folder_.string() + "/" + name);
+  // A missing file is no error: the sheets come out without a logo.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  if (logo_path_ != path) {
+    logo_path_ = path;
+    logo_.reset();
+    try {
+      logo_ = platform::LoadPicture(path,
+                                    [this](const std::string& bytes, const std::string& extension) {
+                                      return module_().DrawMetafile(bytes, extension);
+                                    });
+    } catch (const std::exception&) {
+      // Not decoded: said below, on every pass that asks.
+    }
+  }
+  if (!logo_) Show(LogoNotLoaded());
+  return logo_;
 }
 
 }  // namespace app

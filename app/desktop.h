@@ -1,72 +1,67 @@
 #pragma once
 
-#include <exception>
-#include <memory>
+#include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 
-#include "app/output_step.h"
-#include "app/run.h"
-#include "danfe/danfe.h"
-#include "platform/print_server.h"
-
-namespace invoice {
-class IniFile;
-}
+#include "app/desktop_module.h"
+#include "app/messages.h"
+#include "platform/print_job.h"
+#include "report/page.h"
+#include "report/picture.h"
 
 namespace app {
 
-// Messages and the main window on the real desktop, or on standard error
-// without a display.
-class DesktopUi : public Ui {
+// The program's side of the desktop: the one place that decides what
+// happens without a display, and the emitter's logo. The module is loaded
+// on the first call that needs it.
+//
+// Without a display (no DISPLAY or WAYLAND_DISPLAY) a message is the line
+// "caption: text" on standard error, the main window is not shown, and an
+// option that needs a window fails naming it instead of waiting.
+class Desktop {
  public:
-  void ShowMessage(const std::string& text) override;
-  void ShowError(const std::string& text) override;
-  void KeepMainWindowOpen() override;
-};
+  // Gives the module, loading it on the first call; throws when it cannot.
+  using ModuleLoader = std::function<DesktopModule&()>;
 
-// The emitter's logo from the program's folder, through the platform's
-// picture readers: rasters in the program, metafiles in the desktop module.
-class DesktopServices : public danfe::Services {
- public:
-  std::filesystem::path ProgramFolder() override;
-  report::Picture LoadPicture(const std::filesystem::path& path) override;
-  void ShowLogoError() override;
+  // The program's own: libdanfe-desktop.so from the program's folder, on
+  // the display that the environment names.
+  Desktop();
+  Desktop(ModuleLoader module, bool has_display, std::filesystem::path program_folder);
+
+  // Shows the message and returns when the user has read it. A module that
+  // cannot be loaded does not hide the message: both go to standard error.
+  void Show(const Message& message);
+  // After a failed step: the empty main window until the user closes it.
+  void KeepMainWindowOpen();
+  // The print dialog for `pages` pages, asked for by the data file's
+  // `option`; see DesktopModule::RunPrintDialog.
+  std::optional<platform::PrintRequest> RunPrintDialog(int pages, std::string_view option);
+  // The preview of `document`, asked for by `option`; a failed command of
+  // the window is shown in a message box.
+  void RunPreview(const report::Document& document,
+                  const std::function<void(const platform::PrintRequest&)>& print,
+                  std::string_view option);
+
+  // The emitter's logo: the picture file `name` in the program's folder,
+  // decoded once per run however often a pass asks (rasters here, metafiles
+  // by the module). Empty when there is no such file, and when it does not
+  // decode, after the logo message.
+  std::optional<report::Picture> Logo(const std::string& name);
 
  private:
-  // The last file read and what came of it.
-  struct Logo {
-    std::filesystem::path path;
-    std::optional<report::Picture> picture;
-    std::exception_ptr error;
-  };
-  std::optional<Logo> logo_;
+  // The module, checked for a display first: an option that needs a
+  // window fails without one.
+  DesktopModule& WithWindows(std::string_view option);
+
+  ModuleLoader module_;
+  bool has_display_;
+  std::filesystem::path program_folder_;
+  // The last logo file read and what came of it.
+  std::optional<std::filesystem::path> logo_path_;
+  std::optional<report::Picture> logo_;
 };
-
-// The output step's operations on the filled DANFE: every call that needs
-// pages runs a new report pass.
-class DesktopOutput : public ReportOutput {
- public:
-  explicit DesktopOutput(danfe::Danfe& danfe) : danfe_(danfe) {}
-
-  int Prepare() override;
-  void Preview() override;
-  void Print(const PrintSettings& settings) override;
-  bool PrinterSetup(PrintSettings& settings, int pages) override;
-  std::vector<std::string> PrinterNames() override;
-  void WritePdfFile(const std::string& path, int first_page, int last_page) override;
-
- private:
-  platform::PrintServer& Server();
-
-  danfe::Danfe& danfe_;
-  // One connection to the print server for listing and printing, made anew
-  // after the print dialog, which may stay open for long.
-  std::unique_ptr<platform::PrintServer> server_;
-  std::optional<std::vector<std::string>> printers_;
-};
-
-// Builds the DANFE from the data file and outputs it.
-void PrintDanfe(const invoice::IniFile& data_file, danfe::Services& services,
-                std::shared_ptr<const report::FontMetrics> metrics);
 
 }  // namespace app

@@ -1,14 +1,13 @@
 #include <dlfcn.h>
 
 #include <filesystem>
-#include <stdexcept>
 
 #include "app/desktop_module.h"
-#include "invoice/cp1252.h"
+#include "app/messages.h"
 
 namespace app {
 
-DesktopModule& Desktop() {
+DesktopModule& LoadDesktopModule() {
   static DesktopModule* module = [] {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -19,9 +18,7 @@ DesktopModule& Desktop() {
     void* entry = handle ? ::dlsym(handle, kDesktopModuleEntry) : nullptr;
     if (!entry) {
       const char* reason = ::dlerror();
-      throw std::runtime_error(invoice::Utf8ToCp1252(
-          "N\u00e3o foi poss\u00edvel carregar a parte gr\u00e1fica do programa (" + path +
-          "): " + (reason ? reason : "?")));
+      throw Failure(DesktopModuleNotLoadedText(path, reason ? reason : "?"));
     }
     return reinterpret_cast<DesktopModule* (*)()>(entry)();
   }();

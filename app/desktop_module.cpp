@@ -11,10 +11,11 @@ namespace {
 
 class QtDesktop : public DesktopModule {
  public:
-  void ShowMessage(const std::string& caption, const std::string& text, bool error) override {
+  void ShowMessage(const Message& message) override {
     platform::StartApplication();
-    platform::ShowMessage(caption, text,
-                          error ? platform::MessageIcon::kError : platform::MessageIcon::kNone);
+    platform::ShowMessage(
+        message.caption, message.text,
+        message.error_icon ? platform::MessageIcon::kError : platform::MessageIcon::kNone);
   }
   void ShowMainWindowUntilClosed() override {
     platform::StartApplication();
@@ -24,23 +25,21 @@ class QtDesktop : public DesktopModule {
                                                 const std::string& extension) override {
     return platform::DrawMetafile(bytes, extension);
   }
-  bool RunPrintDialog(platform::PrintRequest& request, int pages,
-                      const std::string& needs_window_option) override {
+  std::optional<platform::PrintRequest> RunPrintDialog(int pages) override {
     platform::StartApplication();
-    return platform::RunPrintDialog(request, pages, needs_window_option);
+    platform::PrintRequest request;
+    if (!platform::RunPrintDialog(request, pages)) return std::nullopt;
+    return request;
   }
-  void RunPreview(const report::Document& document,
-                  const std::function<void(const platform::PrintRequest&)>& print,
-                  const std::string& needs_window_option) override {
+  void RunPreview(const report::Document& document, const PreviewCommands& commands) override {
     platform::StartApplication();
-    platform::RunPreview(document, print, needs_window_option);
+    platform::RunPreview(document, commands.print, commands.failed);
   }
 };
 
 }  // namespace
 }  // namespace app
 
-// The GUI application starts with the first window, dialog or metafile.
 extern "C" __attribute__((visibility("default"))) app::DesktopModule* DanfeDesktopModule() {
   static app::QtDesktop* desktop = new app::QtDesktop;
   return desktop;

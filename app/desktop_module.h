@@ -1,49 +1,70 @@
 #pragma once
 
-#include <filesystem>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "platform/printing.h"
+#include "app/messages.h"
+#include "platform/print_job.h"
 #include "report/page.h"
 #include "report/picture.h"
 
 namespace app {
 
-// Windows and metafile pictures: everything of the program that needs the
-// GUI libraries. It lives in a module of its own, libdanfe-desktop.so beside
-// the program, loaded on first use, so that a run that needs none of it (a
-// PDF file, messages without a display) does not pay for loading them.
-// Texts are UTF-8; failures are exceptions with messages in Windows-1252.
+// The preview window's commands that come back to the program.
+struct PreviewCommands {
+  // The window's print button, with the request that its printer setup
+  // holds (every page on the default printer unless changed there).
+  std::function<void(const platform::PrintRequest&)> print;
+  // A command of the window failed (printing, printer setup, saving a
+  // PDF); the window stays open.
+  std::function<void(const std::exception&)> failed;
+};
+
+// Everything the program needs the GUI libraries (Qt) for, and nothing
+// else: message boxes, the main window left after a failure, the print
+// dialog, the preview and logos in Windows metafiles. It lives in a module
+// of its own, libdanfe-desktop.so beside the program, loaded on first use,
+// so that a run that needs none of it (a PDF file, printing without the
+// dialog, messages without a display) does not pay for loading them.
+//
+// Every call needs a display except DrawMetafile; app::Desktop decides what
+// happens without one. Texts are UTF-8; failures are exceptions with facts,
+// worded by the program (app/messages.h). The GUI application starts with
+// the first call.
 class DesktopModule {
  public:
   virtual ~DesktopModule() = default;
 
-  // See platform/desktop.h.
-  virtual void ShowMessage(const std::string& caption, const std::string& text, bool error) = 0;
+  // A modal message box with one OK button, centred on the screen; returns
+  // when the user pressed OK.
+  virtual void ShowMessage(const Message& message) = 0;
+  // The main window "DANFE", empty, until the user closes it.
   virtual void ShowMainWindowUntilClosed() = 0;
-  // See platform/metafile.h.
+  // A metafile's bytes ("wmf" or "emf") drawn at its own size at 96 pixels
+  // per inch, on white; empty when they do not decode.
   virtual std::optional<report::RgbaImage> DrawMetafile(const std::string& bytes,
                                                         const std::string& extension) = 0;
-  // See platform/printing.h.
-  virtual bool RunPrintDialog(platform::PrintRequest& request, int pages,
-                              const std::string& needs_window_option) = 0;
-  virtual void RunPreview(const report::Document& document,
-                          const std::function<void(const platform::PrintRequest&)>& print,
-                          const std::string& needs_window_option) = 0;
+  // The print dialog "Imprimir DANFE" on the default printer, page range
+  // 1..pages preset to all of it. On OK the user's choices (all pages: 0
+  // and 0; the dialog's and the printer properties' options as
+  // print-system options); empty on Cancel. Throws PrintError when there is
+  // no default printer or the chosen one went away.
+  virtual std::optional<platform::PrintRequest> RunPrintDialog(int pages) = 0;
+  // The preview window, maximised at 140 %, the first page shown; returns
+  // when the user closed it.
+  virtual void RunPreview(const report::Document& document, const PreviewCommands& commands) = 0;
 };
 
 // The module's file name, and the name of the function it exports:
 // extern "C" DesktopModule* DanfeDesktopModule(), which returns the module,
-// alive to the end of the process. The GUI application starts with the
-// first window, dialog or metafile.
+// alive to the end of the process.
 inline constexpr const char* kDesktopModuleFile = "libdanfe-desktop.so";
 inline constexpr const char* kDesktopModuleEntry = "DanfeDesktopModule";
 
 // The module, loaded from the program's folder on the first call. Throws
-// std::runtime_error when it cannot be loaded.
-DesktopModule& Desktop();
+// Failure when it cannot be loaded.
+DesktopModule& LoadDesktopModule();
 
 }  // namespace app

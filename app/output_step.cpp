@@ -1,7 +1,10 @@
 #include "app/output_step.h"
 
-#include "invoice/cp1252.h"
+#include "danfe/danfe.h"
 #include "invoice/ini_reader.h"
+#include "platform/pdf.h"
+#include "platform/print_server.h"
+#include "report/report.h"
 
 namespace app {
 namespace {
@@ -15,49 +18,97 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
   return true;
 }
 
+int PageCount(const report::Document& document) { return static_cast<int>(document.pages.size()); }
+
 }  // namespace
 
-int FindPrinter(const std::vector<std::string>& names, const std::string& name) {
-  for (size_t i = 0; i < names.size(); ++i)
-    if (SameIgnoringCase(names[i], name)) return static_cast<int>(i);
-  return -1;
+ServerPrinting::ServerPrinting() = default;
+ServerPrinting::~ServerPrinting() = default;
+
+std::vector<std::string> ServerPrinting::Connect() {
+  server_.reset();
+  server_ = std::make_unique<platform::PrintServer>();
+  return server_->PrinterNames();
 }
 
-void RunOutputStep(const invoice::IniFile& data_file, ReportOutput& output) {
+void ServerPrinting::Print(const report::Document& document,
+                           const platform::PrintRequest& request) {
+  std::unique_ptr<platform::PrintServer> server = std::move(server_);
+  if (!server) server = std::make_unique<platform::PrintServer>();
+  platform::PrintDocument(*server, document, request);
+}
+
+void ServerPrinting::WritePdfFile(const report::Document& document, const std::string& path) {
+  platform::WritePdfFile(document, path);
+}
+
+std::string FindPrinter(const std::vector<std::string>& names, const std::string& name) {
+  for (const std::string& listed : names)
+    if (SameIgnoringCase(listed, name)) return listed;
+  return {};
+}
+
+void RunOutputStep(const invoice::IniFile& data_file, const std::function<report::Document()>& pass,
+                   Desktop& desktop, Printing& printing) {
   auto option = [&](const char* key, const char* fallback) {
     return data_file.ReadText("Danfe", key, fallback);
   };
-  // The first pass is the DANFE's counting pass: the sheets it produced are
-  // the ones its sheet labels count and the range printed without a dialog.
-  const int total_sheets = output.Prepare();
+  // The counting pass: the sheets it produced are the ones the sheet labels
+  // count and the range printed without a dialog.
+  const int total_sheets = PageCount(pass());
 
   if (option("Preview", "") == "S") {
-    output.Preview();
+    desktop.RunPreview(
+        pass(), [&](const platform::PrintRequest& request) { printing.Print(pass(), request); },
+        "Preview=S");
     return;
   }
-  if (const std::string pdf = option("ArquivoPDF", ""); !pdf.empty()) {
-    // Paths in the data file are Windows-1252; file names here are UTF-8.
-    output.WritePdfFile(invoice::Cp1252ToUtf8(pdf), 1, total_sheets);
+  // File names in the data file are Windows-1252, here UTF-8.
+  if (const std::string pdf = data_file.ReadUtf8("Danfe", "ArquivoPDF", ""); !pdf.empty()) {
+    report::Document document = pass();
+    std::erase_if(document.pages,
+                  [&](const report::Page& page) { return page.number() > total_sheets; });
+    printing.WritePdfFile(document, pdf);
     return;
   }
-  PrintSettings settings;
+  platform::PrintRequest request{.printer = {},
+                                 .copies = 1,
+                                 .first_page = 1,
+                                 .last_page = total_sheets,
+                                 .landscape = false,
+                                 .options = {}};
   if (option("Exportar", "") == "S") {
-    settings.first_page = 1;
-    settings.last_page = total_sheets;
-    settings.printer_index = FindPrinter(output.PrinterNames(), "PDFCreator");
-    output.Print(settings);
+    request.printer = FindPrinter(printing.Connect(), "PDFCreator");
+    printing.Print(pass(), request);
     return;
   }
-  settings.first_page = 1;
-  settings.last_page = total_sheets;
-  const int pages = output.Prepare();
-  if (option("LayoutIden", "") == "quirena") {
-    output.Print(settings);
-    return;
+  const int pages = PageCount(pass());
+  if (option("LayoutIden", "") != "quirena" && option("showSetup", "S") == "S") {
+    const std::optional<platform::PrintRequest> chosen =
+        desktop.RunPrintDialog(pages, "showSetup=S");
+    if (!chosen) return;
+    request = *chosen;
+    // The list as it is now: a printer may have gone while the dialog was
+    // open, and it must not turn into the default one.
+    request.printer = FindPrinter(printing.Connect(), chosen->printer);
+    if (request.printer.empty() && !chosen->printer.empty()) {
+      throw platform::PrintError(platform::PrintError::Kind::kPrinterGone, chosen->printer);
+    }
+  } else {
+    // The server is reached before the pass, as after the dialog.
+    printing.Connect();
   }
-  bool cancelled = false;
-  if (option("showSetup", "S") == "S") cancelled = !output.PrinterSetup(settings, pages);
-  if (!cancelled) output.Print(settings);
+  printing.Print(pass(), request);
+}
+
+void PrintDanfe(const invoice::IniFile& data_file, Desktop& desktop,
+                std::shared_ptr<const report::FontMetrics> metrics) {
+  danfe::Danfe danfe(std::move(metrics),
+                     [&desktop](const std::string& name) { return desktop.Logo(name); });
+  danfe.Fill(data_file);
+  ServerPrinting printing;
+  RunOutputStep(
+      data_file, [&danfe] { return danfe.RunPass(); }, desktop, printing);
 }
 
 }  // namespace app

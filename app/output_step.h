@@ -1,8 +1,14 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "app/desktop.h"
+#include "platform/print_job.h"
+#include "report/font.h"
+#include "report/page.h"
 
 namespace invoice {
 class IniFile;
@@ -10,49 +16,53 @@ class IniFile;
 
 namespace app {
 
-// The report's print settings. A page is printed when (first_page is 0 or
-// its number is at least first_page) and (last_page is 0 or at most
-// last_page); the others are generated and dropped.
-struct PrintSettings {
-  int first_page = 1;
-  int last_page = 1;
-  int printer_index = -1;  // position in the printer list; -1: the default printer
-  int copies = 1;
-  bool landscape = false;
-  // The print dialog's other choices, as print-system name/value pairs.
-  std::vector<std::pair<std::string, std::string>> options;
-};
-
-// The report platform as the output step uses it. Every call that runs a
-// report pass generates all pages again and runs the report's callbacks.
-class ReportOutput {
+// Where the sheets go besides the desktop: the print server and PDF files.
+class Printing {
  public:
-  virtual ~ReportOutput() = default;
-  // One pass into memory; returns its number of pages.
-  virtual int Prepare() = 0;
-  // The preview window with one pass; returns when the user closed it.
-  virtual void Preview() = 0;
-  // One pass, the pages in range sent as one job named after the report.
-  virtual void Print(const PrintSettings& settings) = 0;
-  // The print dialog for `pages` pages. On OK stores the choices in
-  // `settings` and returns true; on Cancel returns false.
-  virtual bool PrinterSetup(PrintSettings& settings, int pages) = 0;
-  // The installed printers, in the platform's order.
-  virtual std::vector<std::string> PrinterNames() = 0;
-  // One pass, the pages first..last written as a PDF file at `path` (UTF-8),
-  // replacing it at once and whole, or leaving an earlier file untouched.
-  virtual void WritePdfFile(const std::string& path, int first_page, int last_page) = 0;
+  virtual ~Printing() = default;
+  // Connects to the print server anew and returns its queues, in its
+  // order; the next Print goes through this connection. Throws PrintError
+  // when the server cannot be reached.
+  virtual std::vector<std::string> Connect() = 0;
+  // The pages in range as one job (platform/print_job.h), through the
+  // connection made by Connect, or a new one.
+  virtual void Print(const report::Document& document, const platform::PrintRequest& request) = 0;
+  // The pages as a PDF file at `path` (UTF-8), replacing it at once and
+  // whole, or leaving an earlier file untouched (platform/pdf.h).
+  virtual void WritePdfFile(const report::Document& document, const std::string& path) = 0;
 };
 
-// The position of the first printer whose whole name equals `name` without
-// regard to letter case, or -1.
-int FindPrinter(const std::vector<std::string>& names, const std::string& name);
+// The CUPS server that the environment names. A connection serves one
+// print: a print dialog or the preview may have been open for long.
+class ServerPrinting : public Printing {
+ public:
+  ServerPrinting();
+  ~ServerPrinting() override;
+  std::vector<std::string> Connect() override;
+  void Print(const report::Document& document, const platform::PrintRequest& request) override;
+  void WritePdfFile(const report::Document& document, const std::string& path) override;
+
+ private:
+  std::unique_ptr<platform::PrintServer> server_;
+};
+
+// The first printer whose whole name equals `name` without regard to
+// letter case, as the list spells it, or the empty text (the default
+// printer).
+std::string FindPrinter(const std::vector<std::string>& names, const std::string& name);
 
 // Previews, prints or writes the filled report as the [Danfe] options say:
 // Preview=S shows the preview; otherwise a non-empty ArquivoPDF writes the
 // sheets to that PDF file and prints nothing; otherwise Exportar, LayoutIden
-// and showSetup choose how to print. The first Prepare is the DANFE's
-// counting pass: its pages are the sheets sent without a print dialog.
-void RunOutputStep(const invoice::IniFile& data_file, ReportOutput& output);
+// and showSetup choose how to print. Every call of `pass` is one report
+// pass: all pages generated again, the report's callbacks run again. The
+// first is the DANFE's counting pass: its pages are the sheets that the
+// sheet labels count and that go out without a print dialog.
+void RunOutputStep(const invoice::IniFile& data_file, const std::function<report::Document()>& pass,
+                   Desktop& desktop, Printing& printing);
+
+// Builds the DANFE from the data file and outputs it.
+void PrintDanfe(const invoice::IniFile& data_file, Desktop& desktop,
+                std::shared_ptr<const report::FontMetrics> metrics);
 
 }  // namespace app

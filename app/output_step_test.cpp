@@ -2,103 +2,169 @@
 
 #include <gtest/gtest.h>
 
+#include "danfe/danfe.h"
 #include "invoice/ini_reader.h"
+#include "report/font.h"
+#include "tests/support/fake_desktop.h"
 
 namespace app {
 namespace {
 
-struct FakeOutput : ReportOutput {
-  int pages = 3;
-  bool confirm = true;
-  PrintSettings chosen;
-  std::vector<std::string> printers = {"Default", "PDFCreator"};
-  std::vector<std::string> calls;
-
-  int Prepare() override {
-    calls.push_back("prepare");
-    return pages;
-  }
-  void Preview() override { calls.push_back("preview"); }
-  void Print(const PrintSettings& s) override {
-    calls.push_back("print " + std::to_string(s.first_page) + "-" + std::to_string(s.last_page) +
-                    " on " + std::to_string(s.printer_index) + " x" + std::to_string(s.copies));
-  }
-  bool PrinterSetup(PrintSettings& s, int n) override {
-    calls.push_back("setup 1-" + std::to_string(n));
-    if (confirm) s = chosen;
-    return confirm;
-  }
-  std::vector<std::string> PrinterNames() override {
-    calls.push_back("printers");
-    return printers;
-  }
-  void WritePdfFile(const std::string& path, int first, int last) override {
-    calls.push_back("pdf " + path + " " + std::to_string(first) + "-" + std::to_string(last));
-  }
-};
-
 using Calls = std::vector<std::string>;
 
-Calls Output(const std::string& danfe_section, FakeOutput& out) {
-  RunOutputStep(invoice::IniFile::Parse(danfe_section), out);
-  return out.calls;
-}
+// The print server and PDF files, writing down into the desktop's log.
+struct FakePrinting : Printing {
+  explicit FakePrinting(Calls& log) : calls(log) {}
 
-TEST(OutputStepTest, DecisionTable) {
+  std::vector<std::string> Connect() override {
+    calls.push_back("connect");
+    return printers;
+  }
+  void Print(const report::Document& document, const platform::PrintRequest& r) override {
+    calls.push_back("print " + std::to_string(r.first_page) + "-" + std::to_string(r.last_page) +
+                    " on " + (r.printer.empty() ? "default" : r.printer) + " x" +
+                    std::to_string(r.copies) + " of " + std::to_string(document.pages.size()));
+  }
+  void WritePdfFile(const report::Document& document, const std::string& path) override {
+    calls.push_back("pdf " + path + " of " + std::to_string(document.pages.size()));
+  }
+
+  Calls& calls;
+  std::vector<std::string> printers = {"Default", "PDFCreator"};
+};
+
+// A DANFE of three sheets whose [Danfe] section is `danfe_section`, output
+// on the fake desktop: every pass writes "pass" into the log.
+class OutputStepTest : public ::testing::Test {
+ protected:
+  OutputStepTest() { module.dialog_choice = Chosen(); }
+
+  static platform::PrintRequest Chosen() {
+    return {.printer = "Default",
+            .copies = 2,
+            .first_page = 0,
+            .last_page = 0,
+            .landscape = false,
+            .options = {}};
+  }
+
+  Calls Output(const std::string& danfe_section, bool has_display = true) {
+    module.shown.clear();
+    std::string file = danfe_section + "[DadosNota]\nnum_itens_na_nota=100\n";
+    for (int i = 1; i <= 100; ++i)
+      file += "[det nItem=" + std::to_string(i) + "]\ncProd=" + std::to_string(i) + "\nvUnCom=1\n";
+    const invoice::IniFile data = invoice::IniFile::Parse(file);
+    danfe::Danfe danfe(std::make_shared<report::FixedFontMetrics>(), [&](const std::string&) {
+      module.shown.push_back("pass");
+      return std::nullopt;
+    });
+    danfe.Fill(data);
+    Desktop desktop = module.Desktop(has_display);
+    FakePrinting out(module.shown);
+    out.printers = printers;
+    RunOutputStep(
+        data, [&danfe] { return danfe.RunPass(); }, desktop, out);
+    // The first pass counted the sheets.
+    EXPECT_EQ(danfe.total_sheets(), 3);
+    return module.shown;
+  }
+
+  support::FakeDesktop module;
+  std::vector<std::string> printers = {"Default", "PDFCreator"};
+};
+
+TEST_F(OutputStepTest, DecisionTable) {
   struct Case {
     const char* file;
     Calls calls;
   };
+  const Calls preview = {"pass", "pass", "preview 3 pages"};
+  const Calls pdf_creator = {"pass", "connect", "pass", "print 1-3 on PDFCreator x1 of 3"};
+  const Calls at_once = {"pass", "pass", "connect", "pass", "print 1-3 on default x1 of 3"};
+  const Calls dialog = {"pass",    "pass", "print dialog 1-3",
+                        "connect", "pass", "print 0-0 on Default x2 of 3"};
   const Case cases[] = {
-      {"[Danfe]\nPreview=S\n", {"prepare", "preview"}},
-      {"[Danfe]\nPreview=S\nExportar=S\n", {"prepare", "preview"}},
-      {"[DANFE]\npreview=S\n", {"prepare", "preview"}},
-      {"[Danfe]\nExportar=S\n", {"prepare", "printers", "print 1-3 on 1 x1"}},
-      {"[Danfe]\nPreview=s\nExportar=S\nLayoutIden=quirena\n",
-       {"prepare", "printers", "print 1-3 on 1 x1"}},
+      {"[Danfe]\nPreview=S\n", preview},
+      {"[Danfe]\nPreview=S\nExportar=S\n", preview},
+      {"[DANFE]\npreview=S\n", preview},
+      {"[Danfe]\nExportar=S\n", pdf_creator},
+      {"[Danfe]\nPreview=s\nExportar=S\nLayoutIden=quirena\n", pdf_creator},
       // A PDF file instead of printing: no printer, no dialog.
-      {"[Danfe]\nArquivoPDF=/tmp/a b.pdf\n", {"prepare", "pdf /tmp/a b.pdf 1-3"}},
+      {"[Danfe]\nArquivoPDF=/tmp/a b.pdf\n", {"pass", "pass", "pdf /tmp/a b.pdf of 3"}},
       {"[Danfe]\nArquivoPDF=/tmp/nota\xE7\xE3o.pdf\nExportar=S\n",
-       {"prepare", "pdf /tmp/nota\xC3\xA7\xC3\xA3o.pdf 1-3"}},
-      {"[Danfe]\nPreview=S\nArquivoPDF=/tmp/a.pdf\n", {"prepare", "preview"}},
-      {"[Danfe]\nArquivoPDF=\nExportar=S\n", {"prepare", "printers", "print 1-3 on 1 x1"}},
-      {"[Danfe]\nLayoutIden=quirena\nshowSetup=S\n", {"prepare", "prepare", "print 1-3 on -1 x1"}},
-      {"[Danfe]\nLayoutIden=Quirena\n", {"prepare", "prepare", "setup 1-3", "print 0-0 on 0 x2"}},
-      {"", {"prepare", "prepare", "setup 1-3", "print 0-0 on 0 x2"}},
-      {"[Danfe]\nshowSetup=S\n", {"prepare", "prepare", "setup 1-3", "print 0-0 on 0 x2"}},
-      {"[Danfe]\nshowSetup=N\n", {"prepare", "prepare", "print 1-3 on -1 x1"}},
-      {"[Danfe]\nshowSetup=s\n", {"prepare", "prepare", "print 1-3 on -1 x1"}},
-      {"[Danfe]\nshowSetup=\n", {"prepare", "prepare", "print 1-3 on -1 x1"}},
-      {"[Danfe]\nPreview=\nExportar=Sim\n",
-       {"prepare", "prepare", "setup 1-3", "print 0-0 on 0 x2"}},
+       {"pass", "pass", "pdf /tmp/nota\xC3\xA7\xC3\xA3o.pdf of 3"}},
+      {"[Danfe]\nPreview=S\nArquivoPDF=/tmp/a.pdf\n", preview},
+      {"[Danfe]\nArquivoPDF=\nExportar=S\n", pdf_creator},
+      {"[Danfe]\nLayoutIden=quirena\nshowSetup=S\n", at_once},
+      {"[Danfe]\nLayoutIden=Quirena\n", dialog},
+      {"", dialog},
+      {"[Danfe]\nshowSetup=S\n", dialog},
+      {"[Danfe]\nshowSetup=N\n", at_once},
+      {"[Danfe]\nshowSetup=s\n", at_once},
+      {"[Danfe]\nshowSetup=\n", at_once},
+      {"[Danfe]\nPreview=\nExportar=Sim\n", dialog},
   };
-  for (const auto& c : cases) {
-    FakeOutput out;
-    out.chosen = {.first_page = 0,
-                  .last_page = 0,
-                  .printer_index = 0,
-                  .copies = 2,
-                  .landscape = false,
-                  .options = {}};
-    EXPECT_EQ(Output(c.file, out), c.calls) << c.file;
+  for (const auto& c : cases) EXPECT_EQ(Output(c.file), c.calls) << c.file;
+}
+
+TEST_F(OutputStepTest, CancelledDialogPrintsNothing) {
+  module.dialog_choice.reset();
+  EXPECT_EQ(Output(""), (Calls{"pass", "pass", "print dialog 1-3"}));
+}
+
+TEST_F(OutputStepTest, PrinterOfTheDialogAsTheServerListsItNow) {
+  module.dialog_choice->printer = "default";
+  EXPECT_EQ(Output("").back(), "print 0-0 on Default x2 of 3");
+  // Gone while the dialog was open: nothing is printed, not even on the
+  // default printer.
+  module.dialog_choice->printer = "Laser";
+  try {
+    Output("");
+    ADD_FAILURE() << "printed on another printer";
+  } catch (const platform::PrintError& e) {
+    EXPECT_EQ(e.kind(), platform::PrintError::Kind::kPrinterGone);
+    EXPECT_EQ(e.name(), "Laser");
+    EXPECT_EQ(module.shown.back(), "connect");
   }
 }
 
-TEST(OutputStepTest, CancelledDialogPrintsNothing) {
-  FakeOutput out;
-  out.confirm = false;
-  EXPECT_EQ(Output("", out), (Calls{"prepare", "prepare", "setup 1-3"}));
+TEST_F(OutputStepTest, PdfCreatorIsFoundByWholeNameIgnoringCase) {
+  printers = {"Laser", "pdfcreator"};
+  EXPECT_EQ(Output("[Danfe]\nExportar=S\n").back(), "print 1-3 on pdfcreator x1 of 3");
+  printers = {"Laser", "PDFCreator2"};
+  EXPECT_EQ(Output("[Danfe]\nExportar=S\n").back(), "print 1-3 on default x1 of 3");
+  EXPECT_EQ(FindPrinter({}, "PDFCreator"), "");
+  EXPECT_EQ(FindPrinter({"a", "PDFCREATOR", "PDFCreator"}, "PDFCreator"), "PDFCREATOR");
 }
 
-TEST(OutputStepTest, PdfCreatorIsFoundByWholeNameIgnoringCase) {
-  FakeOutput out;
-  out.printers = {"Laser", "pdfcreator"};
-  EXPECT_EQ(Output("[Danfe]\nExportar=S\n", out).back(), "print 1-3 on 1 x1");
-  FakeOutput other;
-  other.printers = {"Laser", "PDFCreator2"};
-  EXPECT_EQ(Output("[Danfe]\nExportar=S\n", other).back(), "print 1-3 on -1 x1");
-  EXPECT_EQ(FindPrinter({}, "PDFCreator"), -1);
-  EXPECT_EQ(FindPrinter({"a", "PDFCREATOR", "PDFCreator"}, "PDFCreator"), 1);
+// The preview's print button prints a new pass as the window's request
+// says; a failed command is shown and the window stays.
+TEST_F(OutputStepTest, PreviewCommands) {
+  module.in_preview = [](const PreviewCommands& commands) {
+    commands.print(platform::PrintRequest{});
+    commands.failed(platform::PrintError(platform::PrintError::Kind::kPrinterStopped, "Laser"));
+  };
+  EXPECT_EQ(Output("[Danfe]\nPreview=S\n"),
+            (Calls{"pass", "pass", "preview 3 pages", "pass", "print 0-0 on default x1 of 3",
+                   "error: Danfe: A impressora \"Laser\" está parada; o DANFE não foi impresso"}));
+}
+
+// Without a display the options that need a window fail after the passes
+// before them, naming the option.
+TEST_F(OutputStepTest, WindowsWithoutDisplay) {
+  const std::string no_display =
+      " precisa de uma janela, mas não há tela gráfica (DISPLAY); nada foi impresso";
+  for (const auto& [file, option, passes] :
+       {std::tuple<std::string, std::string, size_t>{"[Danfe]\nPreview=S\n", "Preview=S", 2},
+        {"", "showSetup=S", 2}}) {
+    try {
+      Output(file, false);
+      ADD_FAILURE() << "a window without display";
+    } catch (const Failure& e) {
+      EXPECT_EQ(std::string(e.what()), "A opção " + option + no_display);
+      EXPECT_EQ(module.shown, Calls(passes, "pass"));
+    }
+  }
 }
 
 }  // namespace

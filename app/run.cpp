@@ -3,29 +3,25 @@
 #include <exception>
 #include <filesystem>
 
-#include "invoice/cp1252.h"
 #include "invoice/ini_reader.h"
 
 namespace app {
 
-std::string ErrorBoxText(std::string_view message) {
-  std::string text = invoice::Cp1252ToUtf8(message);
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') text += '.';
-  return text;
-}
-
-int FormCreate(const std::vector<std::string>& args, Ui& ui, const PrintDanfeStep& print_danfe) {
+int FormCreate(const std::vector<std::string>& args, Desktop& desktop,
+               const PrintDanfeStep& print_danfe) {
   if (args.empty() || args.front().empty()) {
-    ui.ShowMessage("Parâmetro Inválido");
-    return kExitBadArgument;
+    const Message message = InvalidArgument();
+    desktop.Show(message);
+    return *message.ends_run;
   }
   const std::string& path = args.front();
   // Only a regular file (or a link to one) counts: a folder does not, and a
   // pipe or a device would leave the run waiting for data.
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
-    ui.ShowMessage("O Arquivo informado \"" + path + "\"  não existe");
-    return kExitBadArgument;
+    const Message message = FileNotFound(path);
+    desktop.Show(message);
+    return *message.ends_run;
   }
   try {
     const invoice::IniFile data_file = invoice::IniFile::Load(path);
@@ -34,10 +30,11 @@ int FormCreate(const std::vector<std::string>& args, Ui& ui, const PrintDanfeSte
     print_danfe(data_file);
     return kExitOk;
   } catch (const std::exception& e) {
-    ui.ShowError(ErrorBoxText(e.what()));
+    const Message message = FailedStep(e);
+    desktop.Show(message);
+    desktop.KeepMainWindowOpen();
+    return *message.ends_run;
   }
-  ui.KeepMainWindowOpen();
-  return kExitFailed;
 }
 
 }  // namespace app

@@ -9,16 +9,10 @@
 
 #include "invoice/error.h"
 #include "invoice/ini_reader.h"
+#include "tests/support/fake_desktop.h"
 
 namespace app {
 namespace {
-
-struct FakeUi : Ui {
-  std::vector<std::string> shown;
-  void ShowMessage(const std::string& text) override { shown.push_back("message: " + text); }
-  void ShowError(const std::string& text) override { shown.push_back("error: " + text); }
-  void KeepMainWindowOpen() override { shown.push_back("main window"); }
-};
 
 class RunTest : public ::testing::Test {
  protected:
@@ -39,17 +33,17 @@ class RunTest : public ::testing::Test {
   int Run(const std::vector<std::string>& args,
           const std::function<void(const invoice::IniFile&)>& step = {}) {
     log.clear();
-    ui.shown.clear();
-    const int status = FormCreate(args, ui, [&](const invoice::IniFile& data) {
+    support::FakeDesktop module;
+    Desktop desktop = module.Desktop();
+    const int status = FormCreate(args, desktop, [&](const invoice::IniFile& data) {
       log.push_back("print danfe");
       if (step) step(data);
     });
-    for (auto& s : ui.shown) log.push_back(s);
+    for (auto& s : module.shown) log.push_back(s);
     return status;
   }
 
   std::filesystem::path dir_;
-  FakeUi ui;
   std::vector<std::string> log;
 };
 
@@ -57,15 +51,17 @@ using Log = std::vector<std::string>;
 
 TEST_F(RunTest, BadArguments) {
   EXPECT_EQ(Run({}), kExitBadArgument);
-  EXPECT_EQ(log, (Log{"message: Parâmetro Inválido"}));
+  EXPECT_EQ(log, (Log{"message: Danfe: Parâmetro Inválido"}));
   EXPECT_EQ(Run({"", Write("")}), kExitBadArgument);
-  EXPECT_EQ(log, (Log{"message: Parâmetro Inválido"}));
+  EXPECT_EQ(log, (Log{"message: Danfe: Parâmetro Inválido"}));
   EXPECT_EQ(Run({"/no/such/nota.ini"}), kExitBadArgument);
-  EXPECT_EQ(log, (Log{"message: O Arquivo informado \"/no/such/nota.ini\"  não existe"}));
+  EXPECT_EQ(log, (Log{"message: Danfe: O Arquivo informado \"/no/such/nota.ini\"  não existe"}));
   EXPECT_EQ(Run({dir_.string()}), kExitBadArgument);
-  EXPECT_EQ(log, (Log{"message: O Arquivo informado \"" + dir_.string() + "\"  não existe"}));
+  EXPECT_EQ(log,
+            (Log{"message: Danfe: O Arquivo informado \"" + dir_.string() + "\"  não existe"}));
   EXPECT_EQ(Run({"relative path/ação.ini"}), kExitBadArgument);
-  EXPECT_EQ(log, (Log{"message: O Arquivo informado \"relative path/ação.ini\"  não existe"}));
+  EXPECT_EQ(log,
+            (Log{"message: Danfe: O Arquivo informado \"relative path/ação.ini\"  não existe"}));
 }
 
 TEST_F(RunTest, PrintingRule) {
@@ -93,19 +89,10 @@ TEST_F(RunTest, FailedStepShowsTheErrorBoxAndKeepsTheWindow) {
       Run({file},
           [](const invoice::IniFile&) { throw invoice::Error("'' is not a valid integer value"); }),
       kExitFailed);
-  EXPECT_EQ(log, (Log{"print danfe", "error: '' is not a valid integer value.", "main window"}));
+  EXPECT_EQ(log,
+            (Log{"print danfe", "error: Danfe: '' is not a valid integer value.", "main window"}));
   Run({file}, [](const invoice::IniFile&) { throw std::runtime_error("Barcode must be numeric"); });
-  EXPECT_EQ(log, (Log{"print danfe", "error: Barcode must be numeric.", "main window"}));
-}
-
-TEST(ErrorBoxTextTest, FullStopOnlyAfterCharactersBeyondIt) {
-  EXPECT_EQ(ErrorBoxText("abc"), "abc.");
-  EXPECT_EQ(ErrorBoxText("ends."), "ends.");
-  EXPECT_EQ(ErrorBoxText("ends!"), "ends!");  // "!" comes before "."
-  EXPECT_EQ(ErrorBoxText("ends 1"), "ends 1.");
-  EXPECT_EQ(ErrorBoxText("'x'"), "'x'");  // "'" comes before "." too
-  EXPECT_EQ(ErrorBoxText("n\xE3o"), "não.");
-  EXPECT_EQ(ErrorBoxText(""), "");
+  EXPECT_EQ(log, (Log{"print danfe", "error: Danfe: Barcode must be numeric.", "main window"}));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "invoice/error.h"
 #include "invoice/ini_reader.h"
 #include "invoice/item_table.h"
+#include "tests/support/logos.h"
 
 namespace danfe {
 namespace {
@@ -193,17 +194,10 @@ TEST(BindingsTest, ChoosingTheLayoutVariant) {
   }
 }
 
-struct NoLogo : Services {
-  std::filesystem::path ProgramFolder() override { return "/nonexistent"; }
-  report::Picture LoadPicture(const std::filesystem::path&) override { return {}; }
-  void ShowLogoError() override {}
-};
-
 // The first pass after the fill counts the sheets; later passes show that
 // count, and a new fill counts again.
 TEST(BindingsTest, TheCountingPassDecidesTheSheetCount) {
-  NoLogo desktop;
-  Danfe danfe(std::make_shared<report::FixedFontMetrics>(), desktop);
+  Danfe danfe(std::make_shared<report::FixedFontMetrics>(), support::NoLogo);
   testing::InvoiceFile file;
   file.AddItems(85);
   const invoice::IniFile three = file.Parse();

@@ -1,18 +1,16 @@
 #include "danfe/danfe.h"
 
 #include <algorithm>
-#include <system_error>
 #include <utility>
 
 #include "danfe/barcode.h"
 #include "danfe/layout.h"
-#include "invoice/cp1252.h"
 #include "invoice/ini_reader.h"
 
 namespace danfe {
 
-Danfe::Danfe(std::shared_ptr<const report::FontMetrics> metrics, Services& services)
-    : services_(services),
+Danfe::Danfe(std::shared_ptr<const report::FontMetrics> metrics, LogoReader logo)
+    : logo_(std::move(logo)),
       report_(std::make_unique<report::Report>(DanfeReportDesign(), std::move(metrics))) {
   BuildReport();
 }
@@ -95,21 +93,14 @@ report::Document Danfe::MakeSheets() {
   return RunPass();
 }
 
-// The logo is loaded again at the start of every pass. A missing file is no
-// error; a file that does not load is reported once per pass, and the sheets
-// come out without logo.
+// The logo is asked for again at the start of every pass; without one the
+// sheets come out without logo.
 void Danfe::QuickRepDanfeBeforePrint(bool&) {
-  // Names in the data file are Windows-1252; the file system's are UTF-8.
-  const std::string name = invoice::Cp1252ToUtf8(Read("DadosNota", "NomeLogoDanfe"));
-  const std::filesystem::path path(services_.ProgramFolder().string() + "/" + name);
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return;
-  try {
-    report_->image("QRImageLogoEmp").set_picture(services_.LoadPicture(path));
-    ApplyLogoLayout(variant_, *report_);
-  } catch (const std::exception&) {
-    services_.ShowLogoError();
-  }
+  std::optional<report::Picture> logo =
+      logo_(data_file_->ReadUtf8("DadosNota", "NomeLogoDanfe", ""));
+  if (!logo) return;
+  report_->image("QRImageLogoEmp").set_picture(std::move(*logo));
+  ApplyLogoLayout(variant_, *report_);
 }
 
 void Danfe::QRBandDadosEmitenteChaveAcessoBeforePrint(bool&) {

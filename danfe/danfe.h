@@ -1,7 +1,8 @@
 #pragma once
 
-#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,18 +20,11 @@ class IniFile;
 
 namespace danfe {
 
-// What the DANFE needs from the desktop it runs on.
-class Services {
- public:
-  virtual ~Services() = default;
-  // The folder of the running program, where the emitter's logo lies.
-  virtual std::filesystem::path ProgramFolder() = 0;
-  // Decodes a picture file in the format its extension names. Throws
-  // std::exception when the file cannot be read in that format.
-  virtual report::Picture LoadPicture(const std::filesystem::path& path) = 0;
-  // Tells the user that the logo could not be loaded; the pass goes on.
-  virtual void ShowLogoError() = 0;
-};
+// The emitter's logo, asked for at the start of every pass with the file
+// name of [DadosNota] NomeLogoDanfe in UTF-8: its picture, or empty when
+// there is none to print (no such file, or one that does not load, which
+// the reader reports itself; the pass goes on).
+using LogoReader = std::function<std::optional<report::Picture>(const std::string& name)>;
 
 // The item table seen as the report's rows.
 class ItemSource : public report::DataSource {
@@ -52,7 +46,7 @@ class ItemSource : public report::DataSource {
 // callbacks read it.
 class Danfe {
  public:
-  Danfe(std::shared_ptr<const report::FontMetrics> metrics, Services& services);
+  Danfe(std::shared_ptr<const report::FontMetrics> metrics, LogoReader logo);
   Danfe(const Danfe&) = delete;
   Danfe& operator=(const Danfe&) = delete;
 
@@ -92,7 +86,7 @@ class Danfe {
   std::string Read(std::string_view section, std::string_view key,
                    std::string_view fallback = {}) const;
 
-  Services& services_;
+  LogoReader logo_;
   std::unique_ptr<report::Report> report_;
   // What the fill writes, in order; resolved once from the layout's bindings.
   std::vector<Write> writes_;

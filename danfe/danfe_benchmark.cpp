@@ -11,16 +11,9 @@
 #include "invoice/ini_reader.h"
 #include "platform/pdf.h"
 #include "platform/truetype.h"
+#include "tests/support/logos.h"
 
 namespace {
-
-struct NoDesktop : danfe::Services {
-  std::filesystem::path ProgramFolder() override { return "/nonexistent"; }
-  report::Picture LoadPicture(const std::filesystem::path&) override {
-    throw std::runtime_error("no pictures here");
-  }
-  void ShowLogoError() override {}
-};
 
 invoice::IniFile Invoice(int items) {
   danfe::testing::InvoiceFile file;
@@ -43,10 +36,9 @@ void BM_Fill(benchmark::State& state) {
   const int items = static_cast<int>(state.range(0));
   const invoice::IniFile data = Invoice(items);
   const auto fonts = Fonts();
-  NoDesktop desktop;
   for (auto _ : state) {
     state.PauseTiming();
-    auto danfe = std::make_unique<danfe::Danfe>(fonts, desktop);
+    auto danfe = std::make_unique<danfe::Danfe>(fonts, support::NoLogo);
     state.ResumeTiming();
     danfe->Fill(data);
     benchmark::DoNotOptimize(danfe->items().size());
@@ -61,8 +53,7 @@ void BM_Fill(benchmark::State& state) {
 void BM_ReportPass(benchmark::State& state) {
   const int items = static_cast<int>(state.range(0));
   const invoice::IniFile data = Invoice(items);
-  NoDesktop desktop;
-  danfe::Danfe danfe(Fonts(), desktop);
+  danfe::Danfe danfe(Fonts(), support::NoLogo);
   danfe.Fill(data);
   std::size_t pages = 0;
   for (auto _ : state) {
@@ -79,8 +70,7 @@ void BM_ReportPass(benchmark::State& state) {
 void BM_PdfPage(benchmark::State& state) {
   const int items = static_cast<int>(state.range(0));
   const invoice::IniFile data = Invoice(items);
-  NoDesktop desktop;
-  danfe::Danfe danfe(Fonts(), desktop);
+  danfe::Danfe danfe(Fonts(), support::NoLogo);
   danfe.Fill(data);
   report::Document document = danfe.report().Run();
   document.pages.erase(document.pages.begin(), document.pages.end() - 1);

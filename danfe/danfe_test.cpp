@@ -3,18 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "invoice/ini_reader.h"
+#include "tests/support/logos.h"
 
 namespace danfe {
 namespace {
-
-struct NoDesktop : Services {
-  std::filesystem::path ProgramFolder() override { return "/nonexistent"; }
-  report::Picture LoadPicture(const std::filesystem::path&) override {
-    throw std::runtime_error("no pictures here");
-  }
-  void ShowLogoError() override { ++logo_errors; }
-  int logo_errors = 0;
-};
 
 std::string Items(int n) {
   std::string file = "[DadosNota]\nnum_itens_na_nota=" + std::to_string(n) + "\n";
@@ -31,8 +23,7 @@ TEST(DanfeTest, SheetsFollowTheRows) {
   };
   for (const Case c :
        {Case{0, 1}, Case{25, 1}, Case{27, 1}, Case{28, 2}, Case{84, 2}, Case{85, 3}}) {
-    NoDesktop desktop;
-    Danfe danfe(std::make_shared<report::FixedFontMetrics>(), desktop);
+    Danfe danfe(std::make_shared<report::FixedFontMetrics>(), support::NoLogo);
     const invoice::IniFile data = invoice::IniFile::Parse(Items(c.items));
     danfe.Fill(data);
     const report::Document first = danfe.report().Run();

@@ -15,6 +15,7 @@
 #include "danfe/danfe.h"
 #include "invoice/ini_reader.h"
 #include "platform/truetype.h"
+#include "tests/support/logos.h"
 
 namespace danfe {
 namespace {
@@ -26,22 +27,6 @@ std::filesystem::path SourceDir() {
 
 // A program folder that holds the logo some invoices name; the picture is
 // the same small one whatever the file holds.
-class Desktop : public Services {
- public:
-  Desktop() : folder_(std::filesystem::temp_directory_path() / "danfe-golden-logo") {
-    std::filesystem::create_directories(folder_);
-    std::ofstream(folder_ / "logo.bmp") << "BM";
-  }
-  std::filesystem::path ProgramFolder() override { return folder_; }
-  report::Picture LoadPicture(const std::filesystem::path&) override {
-    return report::Picture(
-        report::RgbaImage{.width = 4, .height = 2, .pixels = {0, 0, 0, 0, 0, 0, 0, 0}});
-  }
-  void ShowLogoError() override { ADD_FAILURE() << "logo error"; }
-
- private:
-  std::filesystem::path folder_;
-};
 
 struct Golden {
   const char* name;     // danfe/testdata/<name>.txt
@@ -55,8 +40,11 @@ class DanfeGolden : public ::testing::TestWithParam<Golden> {};
 // Every sheet as the program's last pass draws it, after a first pass has
 // counted the sheets.
 std::string Dump(const std::filesystem::path& invoice) {
-  Desktop desktop;
-  Danfe danfe(std::make_shared<platform::FontFileMetrics>(), desktop);
+  // The program's folder holds the logo.bmp that an invoice may name.
+  Danfe danfe(std::make_shared<platform::FontFileMetrics>(),
+              support::FolderWithLogo(
+                  "logo.bmp", report::Picture(report::RgbaImage{
+                                  .width = 4, .height = 2, .pixels = {0, 0, 0, 0, 0, 0, 0, 0}})));
   const invoice::IniFile data = invoice::IniFile::Load(invoice);
   danfe.Fill(data);
   std::string dump;

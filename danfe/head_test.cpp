@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <optional>
 
@@ -18,6 +17,7 @@
 #include "invoice/error.h"
 #include "invoice/ini_reader.h"
 #include "report/text_layout.h"
+#include "tests/support/logos.h"
 
 namespace danfe {
 namespace {
@@ -33,25 +33,22 @@ invoice::IniFile Fixture() {
   return invoice::IniFile::Load(SourceDir() / "tests/fixtures/invoice_head.ini");
 }
 
-// A desktop without pictures unless a test gives it one.
-struct FakeDesktop : Services {
-  std::filesystem::path ProgramFolder() override { return folder; }
-  report::Picture LoadPicture(const std::filesystem::path& path) override {
-    loaded.push_back(path);
-    if (!picture) throw std::runtime_error("not a picture");
-    return *picture;
-  }
-  void ShowLogoError() override { ++logo_errors; }
-
-  std::filesystem::path folder = "/nonexistent";
+// The logo reader: the names asked for, and no picture unless a test gives
+// it one.
+struct Logos {
+  std::vector<std::string> asked;
   std::optional<report::Picture> picture;
-  std::vector<std::filesystem::path> loaded;
-  int logo_errors = 0;
+  LogoReader Reader() {
+    return [this](const std::string& name) {
+      asked.push_back(name);
+      return picture;
+    };
+  }
 };
 
 struct Filled {
-  FakeDesktop desktop;
-  Danfe danfe{std::make_shared<report::FixedFontMetrics>(), desktop};
+  Logos logos;
+  Danfe danfe{std::make_shared<report::FixedFontMetrics>(), logos.Reader()};
   invoice::IniFile data;
 
   // The fill and the counting pass, as a run makes them before its sheets go
@@ -460,8 +457,7 @@ TEST(HeadTest, BadValuesStopTheFill) {
        "'x' is not a valid floating point value"},
   };
   for (const Case& c : cases) {
-    FakeDesktop desktop;
-    Danfe danfe(std::make_shared<report::FixedFontMetrics>(), desktop);
+    Danfe danfe(std::make_shared<report::FixedFontMetrics>(), support::NoLogo);
     const invoice::IniFile data = invoice::IniFile::Parse(c.ini);
     try {
       danfe.Fill(data);
@@ -496,69 +492,35 @@ TEST(HeadTest, SheetLabelAndFirstSheetBlock) {
   }
 }
 
-// A temporary program folder, removed at the end of the test.
-struct ProgramFolder {
-  std::filesystem::path path =
-      std::filesystem::temp_directory_path() /
-      ("danfe-head-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-       "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  ProgramFolder() { std::filesystem::create_directories(path); }
-  ~ProgramFolder() { std::filesystem::remove_all(path); }
-  void Touch(const std::string& name) { std::ofstream(path / name) << "picture bytes"; }
-};
-
 report::Picture SmallPicture() {
   return report::Picture(report::RgbaImage{.width = 4, .height = 2, .pixels = {8, 0xff000000}});
 }
 
-TEST(LogoTest, MissingFileIsNoError) {
-  ProgramFolder folder;
+// Without a logo the pass goes on: the sheet is complete, with the
+// emitter's name.
+TEST(LogoTest, WithoutLogoTheNamesPrint) {
   for (const std::string names : {"[DadosNota]\nNomeLogoDanfe=LOGO.JPG\n", "", "[DadosNota]\n"}) {
-    Filled f(invoice::IniFile::Parse(names));
-    f.desktop.folder = folder.path;
-    f.desktop.picture = SmallPicture();
-    f.danfe.report().Run();
-    EXPECT_EQ(f.desktop.logo_errors, 0);
-    EXPECT_TRUE(f.desktop.loaded.empty()) << names;
+    Filled f(invoice::IniFile::Parse(names + "[emit]\nxNome=EMPRESA\n"));
+    const report::Document doc = f.danfe.report().Run();
     EXPECT_TRUE(f.danfe.report().image("QRImageLogoEmp").picture().empty());
     EXPECT_TRUE(f.danfe.report().element("QRLRazao_Emit2").enabled());
     EXPECT_TRUE(f.danfe.report().element("QRLabelFantisiaEmit2").enabled());
+    ASSERT_EQ(doc.pages.size(), 1u);
+    EXPECT_EQ(Texts(doc.pages[0], "EMPRESA").size(), 1u) << names;
   }
 }
 
-TEST(LogoTest, UnreadableFileIsReportedOncePerPass) {
-  ProgramFolder folder;
-  folder.Touch("logo.png");
-  Filled f(invoice::IniFile::Parse("[DadosNota]\nNomeLogoDanfe=logo.png\n[emit]\nxNome=EMPRESA\n"));
-  f.desktop.folder = folder.path;
-  const report::Document first = f.danfe.report().Run();
-  EXPECT_EQ(f.desktop.logo_errors, 1);
-  f.danfe.report().Run();
-  EXPECT_EQ(f.desktop.logo_errors, 2);
-  EXPECT_TRUE(f.danfe.report().image("QRImageLogoEmp").picture().empty());
-  EXPECT_TRUE(f.danfe.report().element("QRLRazao_Emit2").enabled());
-  EXPECT_TRUE(f.danfe.report().element("QRLabelFantisiaEmit2").enabled());
-  // The pass goes on: the sheet is complete, with the emitter's name.
-  ASSERT_EQ(first.pages.size(), 1u);
-  EXPECT_EQ(Texts(first.pages[0], "EMPRESA").size(), 1u);
-}
-
 TEST(LogoTest, LoadedLogoIsStretchedOverItsBox) {
-  ProgramFolder folder;
-  folder.Touch("LOGO.JPG");
-  // The data file's name is Windows-1252; the file on disk is named in UTF-8.
-  folder.Touch("log\xC3\xB3.jpg");
+  // The data file's name is Windows-1252; the reader gets it in UTF-8.
   const std::pair<std::string, std::string> names[] = {{"LOGO.JPG", "LOGO.JPG"},
                                                        {"log\xF3.jpg", "log\xC3\xB3.jpg"}};
-  for (const auto& [name, on_disk] : names) {
+  for (const auto& [name, asked] : names) {
     Filled f(invoice::IniFile::Parse("[DadosNota]\nNomeLogoDanfe=" + name +
                                      "\n[emit]\nxNome=EMPRESA\n"));
-    f.desktop.folder = folder.path;
-    f.desktop.picture = SmallPicture();
+    f.logos.picture = SmallPicture();
+    f.logos.asked.clear();  // the counting pass asked already
     const report::Document doc = f.danfe.report().Run();
-    EXPECT_EQ(f.desktop.logo_errors, 0);
-    ASSERT_EQ(f.desktop.loaded.size(), 1u) << name;
-    EXPECT_TRUE(std::filesystem::equivalent(f.desktop.loaded[0], folder.path / on_disk));
+    EXPECT_EQ(f.logos.asked, std::vector<std::string>{asked});
     EXPECT_EQ(f.danfe.report().image("QRImageLogoEmp").picture().Describe(), "rgba 4x2");
     EXPECT_FALSE(f.danfe.report().element("QRLRazao_Emit2").enabled());
     EXPECT_FALSE(f.danfe.report().element("QRLabelFantisiaEmit2").enabled());
@@ -571,9 +533,9 @@ TEST(LogoTest, LoadedLogoIsStretchedOverItsBox) {
     EXPECT_TRUE(drawn);
     // The emitter's name still prints in its own box.
     EXPECT_EQ(Texts(doc.pages[0], "EMPRESA").size(), 1u);
-    // Every pass loads it again.
+    // Every pass asks again.
     f.danfe.report().Run();
-    EXPECT_EQ(f.desktop.loaded.size(), 2u);
+    EXPECT_EQ(f.logos.asked.size(), 2u);
   }
 }
 

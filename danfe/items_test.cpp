@@ -17,6 +17,7 @@
 #include "danfe/layout.h"
 #include "danfe/test_invoice.h"
 #include "invoice/error.h"
+#include "tests/support/logos.h"
 
 namespace danfe {
 namespace {
@@ -24,12 +25,6 @@ namespace {
 using report::Tenths;
 using testing::InvoiceFile;
 using testing::RandomDescription;
-
-struct NoLogo : Services {
-  std::filesystem::path ProgramFolder() override { return "/nonexistent"; }
-  report::Picture LoadPicture(const std::filesystem::path&) override { return {}; }
-  void ShowLogoError() override {}
-};
 
 // The test font with bytes two and a half times as wide, as wide as the
 // real font's capitals: 1.5 mm at 6 pt, so that the 120 characters of a
@@ -46,14 +41,13 @@ class WideFont : public report::FixedFontMetrics {
 // A filled DANFE printed as a run prints it: a first pass counts the sheets
 // that the sheet labels show after the slash.
 struct Printed {
-  NoLogo desktop;
   Danfe danfe;
   invoice::IniFile data;
   report::Document doc;
 
   explicit Printed(const InvoiceFile& file, std::shared_ptr<const report::FontMetrics> font =
                                                 std::make_shared<report::FixedFontMetrics>())
-      : danfe(std::move(font), desktop), data(file.Parse()) {
+      : danfe(std::move(font), support::NoLogo), data(file.Parse()) {
     danfe.Fill(data);
     doc = danfe.MakeSheets();
   }
@@ -511,8 +505,7 @@ TEST(FooterTest, WithoutIssqnTotalsTheBoxesShowOnlyTheirCaptions) {
 TEST(FooterTest, AnIssqnValueThatDoesNotConvertStopsTheFill) {
   InvoiceFile file;
   file.Set("ISSQNtot", "vBC", "1,500.00");
-  NoLogo desktop;
-  Danfe danfe(std::make_shared<report::FixedFontMetrics>(), desktop);
+  Danfe danfe(std::make_shared<report::FixedFontMetrics>(), support::NoLogo);
   const invoice::IniFile data = file.Parse();
   EXPECT_THROW(danfe.Fill(data), invoice::Error);
   // The fill stopped at the base: the value before it is there, the system

@@ -20,6 +20,7 @@
 #include "platform/gui.h"
 #include "platform/output.h"
 #include "platform/truetype.h"
+#include "tests/support/logos.h"
 
 namespace danfe {
 namespace {
@@ -29,27 +30,17 @@ using testing::RandomDescription;
 
 const std::filesystem::path kOutput = DANFE_TEST_OUTPUT;
 
-// A desktop whose program folder holds one logo: a blue frame around grey.
-struct LogoDesktop : Services {
-  LogoDesktop() {
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "logo.bmp") << "logo";
-  }
-  std::filesystem::path ProgramFolder() override { return folder; }
-  report::Picture LoadPicture(const std::filesystem::path&) override {
-    report::RgbaImage image{.width = 120, .height = 40, .pixels = {}};
-    for (int y = 0; y < image.height; ++y) {
-      for (int x = 0; x < image.width; ++x) {
-        const bool edge = x < 3 || y < 3 || x >= image.width - 3 || y >= image.height - 3;
-        image.pixels.push_back(edge ? 0xff2050c0 : 0xffc8c8c8);
-      }
+// A program folder that holds one logo.bmp: a blue frame around grey.
+LogoReader LogoFolder() {
+  report::RgbaImage image{.width = 120, .height = 40, .pixels = {}};
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const bool edge = x < 3 || y < 3 || x >= image.width - 3 || y >= image.height - 3;
+      image.pixels.push_back(edge ? 0xff2050c0 : 0xffc8c8c8);
     }
-    return report::Picture(std::move(image));
   }
-  void ShowLogoError() override { ADD_FAILURE() << "logo error"; }
-
-  std::filesystem::path folder = kOutput / "program";
-};
+  return support::FolderWithLogo("logo.bmp", report::Picture(std::move(image)));
+}
 
 // Both passes of a run: the first counts the sheets for the sheet label.
 report::Document Print(Danfe& danfe) { return danfe.MakeSheets(); }
@@ -94,8 +85,7 @@ TEST(RenderTest, SheetsOfSixtyItemsAsPictures) {
     InvoiceFile file = SixtyItems();
     c.change(file);
     const invoice::IniFile data = file.Parse();
-    LogoDesktop desktop;
-    Danfe danfe(RealFonts(), desktop);
+    Danfe danfe(RealFonts(), LogoFolder());
     danfe.Fill(data);
     const report::Document doc = Print(danfe);
     ASSERT_EQ(doc.pages.size(), 2u) << c.name;
@@ -128,8 +118,7 @@ TEST(RenderTest, EveryItemOfALongInvoiceIsInThePdf) {
     file.AddItem(InvoiceFile::Code(i), description);
   }
   const invoice::IniFile data = file.Parse();
-  LogoDesktop desktop;
-  Danfe danfe(RealFonts(), desktop);
+  Danfe danfe(RealFonts(), LogoFolder());
   danfe.Fill(data);
   const report::Document doc = Print(danfe);
   const int sheets = static_cast<int>(doc.pages.size());

@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <optional>
 
 #include "danfe/danfe.h"
 #include "danfe/test_invoice.h"
+#include "tests/support/logos.h"
 
 namespace danfe {
 namespace {
@@ -21,33 +21,18 @@ using report::Px;
 using report::Tenths;
 using testing::InvoiceFile;
 
-// A desktop whose program folder may hold the logo named by the invoice.
-class Desktop : public Services {
- public:
-  explicit Desktop(bool logo) : folder_(std::filesystem::temp_directory_path() / "danfe-logo") {
-    std::filesystem::create_directories(folder_);
-    std::ofstream(folder_ / "logo.bmp") << "BM";
-    if (!logo) folder_ /= "without-logo";
-  }
-  std::filesystem::path ProgramFolder() override { return folder_; }
-  report::Picture LoadPicture(const std::filesystem::path&) override {
-    return report::Picture(report::RgbaImage{.width = 2, .height = 1, .pixels = {0, 0}});
-  }
-  void ShowLogoError() override { ADD_FAILURE() << "logo error"; }
-
- private:
-  std::filesystem::path folder_;
-};
-
+// `logo`: the program's folder holds the logo.bmp that the invoice may name.
 struct Printed {
-  Desktop desktop;
   Danfe danfe;
   invoice::IniFile data;
   report::Document doc;
 
   Printed(const InvoiceFile& file, bool logo)
-      : desktop(logo),
-        danfe(std::make_shared<report::FixedFontMetrics>(), desktop),
+      : danfe(std::make_shared<report::FixedFontMetrics>(),
+              logo ? support::FolderWithLogo("logo.bmp",
+                                             report::Picture(report::RgbaImage{
+                                                 .width = 2, .height = 1, .pixels = {0, 0}}))
+                   : support::NoLogo),
         data(file.Parse()) {
     danfe.Fill(data);
     doc = danfe.MakeSheets();

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "encoding/cp1252.h"
 #include "invoice/error.h"
 
 namespace invoice {
@@ -103,7 +104,7 @@ std::string WithComma(std::string_view text) {
 Decimal ParseDecimal(std::string_view text) {
   const std::string t = WithComma(text);
   if (auto value = Parse(t)) return *value;
-  throw Error("'" + t + "' is not a valid floating point value");
+  throw Error("'" + encoding::Cp1252ToUtf8(t) + "' is not a valid floating point value");
 }
 
 Decimal ParseDecimal(std::string_view text, Decimal fallback) {

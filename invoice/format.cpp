@@ -1,5 +1,6 @@
 #include "invoice/format.h"
 
+#include "encoding/cp1252.h"
 #include "invoice/decimal.h"
 #include "invoice/error.h"
 #include "invoice/ini_reader.h"
@@ -74,7 +75,7 @@ std::string FormatInvoiceNumber(std::int32_t n) {
 std::string FormatSeries(std::string_view text) {
   std::int32_t n = 0;
   if (!ParseIniInteger(text, n)) {
-    throw Error("'" + std::string(text) + "' is not a valid integer value");
+    throw Error("'" + encoding::Cp1252ToUtf8(text) + "' is not a valid integer value");
   }
   const std::int64_t wide = n;
   const std::uint64_t magnitude =

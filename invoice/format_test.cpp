@@ -55,6 +55,14 @@ TEST(FormatTest, Operations) {
        "fails: '1,234,56' is not a valid floating point value"},
       {"FormatMoney", [] { return FormatMoney("abc"); },
        "fails: 'abc' is not a valid floating point value"},
+      // Messages are UTF-8, the data file's values Windows-1252.
+      {"FormatMoney",
+       [] {
+         return FormatMoney(
+             "R$\xA0"
+             "1");
+       },
+       "fails: 'R$\u00a01' is not a valid floating point value"},
       {"FormatIsoDate", [] { return FormatIsoDate("2024-03-15"); }, "15/03/2024"},
       {"FormatIsoDate", [] { return FormatIsoDate("2024-03-15T10:30:00-03:00"); }, "15/03/2024"},
       {"FormatIsoDate", [] { return FormatIsoDate(""); }, "//"},
@@ -76,6 +84,8 @@ TEST(FormatTest, Operations) {
       {"FormatSeries", [] { return FormatSeries(""); }, "fails: '' is not a valid integer value"},
       {"FormatSeries", [] { return FormatSeries("1.0"); },
        "fails: '1.0' is not a valid integer value"},
+      {"FormatSeries", [] { return FormatSeries("1\xBA"); },
+       "fails: '1\u00ba' is not a valid integer value"},
       {"ApplyMask CNPJ", [] { return ApplyMask(kCnpjMask, "12345678000100"); },
        "12.345.678/0001-00"},
       {"ApplyMask CNPJ", [] { return ApplyMask(kCnpjMask, "12345678900"); }, "12.345.678/900 -  "},

@@ -7,7 +7,7 @@
 #include <limits>
 #include <system_error>
 
-#include "invoice/cp1252.h"
+#include "encoding/cp1252.h"
 #include "invoice/error.h"
 
 namespace invoice {
@@ -56,11 +56,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-std::string ReadFailure(const std::filesystem::path& path, const std::string& reason) {
-  return "N\xE3o foi poss\xEDvel ler o arquivo \"" + Utf8ToCp1252(path.string()) +
-         "\": " + Utf8ToCp1252(reason);
-}
-
 }  // namespace
 
 size_t IniFile::CaseFoldHash::operator()(std::string_view s) const {
@@ -80,12 +75,12 @@ bool IniFile::CaseFoldEqual::operator()(std::string_view a, std::string_view b) 
 IniFile IniFile::Load(const std::filesystem::path& path) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
-    throw Error(ReadFailure(path, std::make_error_code(std::errc::is_a_directory).message()));
+    throw ReadError(path, std::make_error_code(std::errc::is_a_directory).message());
   }
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error(ReadFailure(path, std::strerror(errno)));
+  if (!in) throw ReadError(path, std::strerror(errno));
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw Error(ReadFailure(path, std::strerror(errno)));
+  if (in.bad()) throw ReadError(path, std::strerror(errno));
   return Parse(bytes);
 }
 
@@ -141,6 +136,12 @@ std::string IniFile::ReadText(std::string_view section, std::string_view key,
                               std::string_view fallback) const {
   const std::string_view* value = Find(section, key);
   return std::string(value ? *value : fallback);
+}
+
+std::string IniFile::ReadUtf8(std::string_view section, std::string_view key,
+                              std::string_view fallback) const {
+  const std::string_view* value = Find(section, key);
+  return value ? encoding::Cp1252ToUtf8(*value) : std::string(fallback);
 }
 
 std::int32_t IniFile::ReadInt(std::string_view section, std::string_view key,

@@ -29,14 +29,18 @@ class IniFile {
 
   IniFile() = default;
 
-  // Reads the whole file. Throws invoice::Error naming the path and the
-  // system's reason when it cannot be read.
+  // Reads the whole file. Throws invoice::ReadError when it cannot be read.
   static IniFile Load(const std::filesystem::path& path);
   static IniFile Parse(std::string_view bytes);
 
   // The value of the key, or `fallback` when the section or the key is
   // missing. A key present with an empty value gives the empty text.
   std::string ReadText(std::string_view section, std::string_view key,
+                       std::string_view fallback) const;
+  // The value as ReadText gives it, decoded from Windows-1252 to UTF-8: for
+  // values that leave the sheets, such as file names. The fallback is UTF-8
+  // already.
+  std::string ReadUtf8(std::string_view section, std::string_view key,
                        std::string_view fallback) const;
   // The key converted by ParseIniInteger, or `fallback` when it is missing or
   // does not convert.

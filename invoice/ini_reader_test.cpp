@@ -148,13 +148,21 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The path and the reason of the failure, or "(no failure)".
 std::string LoadFailure(const std::filesystem::path& path) {
   try {
     IniFile::Load(path);
-  } catch (const Error& e) {
-    return e.what();
+  } catch (const ReadError& e) {
+    return e.path().string() + ": " + e.reason();
   }
   return "(no failure)";
+}
+
+TEST(IniReaderTest, ReadUtf8DecodesWindows1252) {
+  const IniFile ini = IniFile::Parse("[Danfe]\nArquivoPDF=/srv/nota\xE7\xE3o \x80.pdf\nVazio=\n");
+  EXPECT_EQ(ini.ReadUtf8("danfe", "arquivopdf", ""), "/srv/notação €.pdf");
+  EXPECT_EQ(ini.ReadUtf8("Danfe", "Vazio", "x"), "");
+  EXPECT_EQ(ini.ReadUtf8("Danfe", "Falta", "padrão"), "padrão");
 }
 
 TEST(IniReaderTest, LoadReadsTheFile) {
@@ -165,16 +173,13 @@ TEST(IniReaderTest, LoadReadsTheFile) {
 
 TEST(IniReaderTest, LoadFailsWithPathAndReason) {
   TempDir dir;
-  EXPECT_EQ(LoadFailure(dir.path() / "missing.ini"), "N\xE3o foi poss\xEDvel ler o arquivo \"" +
-                                                         (dir.path() / "missing.ini").string() +
-                                                         "\": No such file or directory");
-  EXPECT_EQ(LoadFailure(dir.path()),
-            "N\xE3o foi poss\xEDvel ler o arquivo \"" + dir.path().string() + "\": Is a directory");
+  EXPECT_EQ(LoadFailure(dir.path() / "missing.ini"),
+            (dir.path() / "missing.ini").string() + ": No such file or directory");
+  EXPECT_EQ(LoadFailure(dir.path()), dir.path().string() + ": Is a directory");
   if (::geteuid() != 0) {  // root reads every file
     const auto locked = dir.Write("locked.ini", "[ide]\nnNF=1\n");
     ::chmod(locked.c_str(), 0);
-    EXPECT_EQ(LoadFailure(locked), "N\xE3o foi poss\xEDvel ler o arquivo \"" + locked.string() +
-                                       "\": Permission denied");
+    EXPECT_EQ(LoadFailure(locked), locked.string() + ": Permission denied");
   }
 }
 

@@ -48,17 +48,12 @@ void StartApplication() {
 }
 
 void ShowMessage(const std::string& caption, const std::string& text, MessageIcon icon) {
-  if (!HasDisplay()) {
-    PrintMessageLine(caption, text);
-    return;
-  }
   QMessageBox box(icon == MessageIcon::kError ? QMessageBox::Critical : QMessageBox::NoIcon,
                   QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok);
   box.exec();
 }
 
 void ShowMainWindowUntilClosed() {
-  if (!HasDisplay()) return;
   QMainWindow window;
   window.setWindowTitle(QStringLiteral("DANFE"));
   window.setGeometry(109, 117, 866, 552);

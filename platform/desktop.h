@@ -18,12 +18,10 @@ void StartApplication();
 enum class MessageIcon { kNone, kError };
 
 // A modal message box with one OK button, centred on the screen, returning
-// when the user pressed OK. Without a display: "caption: text" as one line
-// on standard error. Texts are UTF-8.
+// when the user pressed OK. Texts are UTF-8. Needs a display.
 void ShowMessage(const std::string& caption, const std::string& text, MessageIcon icon);
 
-// The main window "DANFE", empty, until the user closes it. Returns at once
-// without a display.
+// The main window "DANFE", empty, until the user closes it. Needs a display.
 void ShowMainWindowUntilClosed();
 
 }  // namespace platform

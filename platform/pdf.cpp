@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "invoice/cp1252.h"
+#include "encoding/cp1252.h"
 #include "platform/truetype.h"
 
 namespace platform {
@@ -158,7 +158,7 @@ class Writer {
           UsedFace& used = FaceFor(text->font, next);
           for (const unsigned char byte : text->bytes) {
             if (!used.face->drawn[byte]) continue;
-            used.glyphs.try_emplace(used.face->glyph[byte], invoice::Cp1252CodePoint(byte));
+            used.glyphs.try_emplace(used.face->glyph[byte], encoding::Cp1252CodePoint(byte));
           }
         } else if (const auto* image = std::get_if<report::ImageItem>(&item)) {
           if (image->picture.empty()) continue;
@@ -611,19 +611,22 @@ void WritePdf(const report::Document& document, const std::string& path) {
   if (::close(fd) != 0 || !written) throw OutputError("Cannot write the PDF file " + path);
 }
 
+PdfFileError::PdfFileError(std::string path, int error_number)
+    : OutputError("Cannot write the PDF file " + path +
+                  (error_number ? std::string(": ") + std::strerror(error_number) : "")),
+      path_(std::move(path)),
+      error_number_(error_number) {}
+
 void WritePdfFile(const report::Document& document, const std::string& path) {
-  auto fail = [&](const std::string& reason) {
-    throw OutputError(invoice::Utf8ToCp1252("N\u00e3o foi poss\u00edvel gravar o PDF \"" + path +
-                                            "\": " + reason));
-  };
+  auto fail = [&](int error_number) { throw PdfFileError(path, error_number); };
   const std::filesystem::path target(path);
-  if (target.filename().empty()) fail(std::strerror(EISDIR));
+  if (target.filename().empty()) fail(EISDIR);
   // The whole file is made before anything touches the folder.
   const std::string bytes = PdfBytes(document);
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
   std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) fail(std::strerror(errno));
+  if (fd < 0) fail(errno);
   // mkstemp makes the file private; a PDF gets the usual permissions.
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -635,12 +638,12 @@ void WritePdfFile(const report::Document& document, const std::string& path) {
   const int error = errno;
   if (::close(fd) != 0 || !written) {
     ::unlink(temporary.c_str());
-    fail(written ? "falha ao escrever o arquivo" : std::strerror(error));
+    fail(written ? 0 : error);
   }
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
     const int rename_error = errno;
     ::unlink(temporary.c_str());
-    fail(std::strerror(rename_error));
+    fail(rename_error);
   }
 }
 

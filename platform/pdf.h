@@ -12,6 +12,21 @@ class OutputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A PDF file that could not be written: its path and the system's error
+// number, 0 when the write failed without one. The words for the user are
+// the program's (app/messages.h).
+class PdfFileError : public OutputError {
+ public:
+  PdfFileError(std::string path, int error_number);
+
+  const std::string& path() const { return path_; }
+  int error_number() const { return error_number_; }
+
+ private:
+  std::string path_;
+  int error_number_;
+};
+
 // The document as a PDF file of its own making, without any GUI library:
 // every page on a sheet of the document's size, the fonts embedded as
 // subsets with their text extractable, pictures at their pixels, title
@@ -25,8 +40,7 @@ void WritePdf(const report::Document& document, const std::string& path);
 
 // The same, written atomically: into a temporary file in the target's
 // folder, then renamed over the target, so that a reader never sees half a
-// PDF and a failure leaves an earlier file untouched. Throws OutputError with
-// a message in Windows-1252 naming the path and the system's reason.
+// PDF and a failure leaves an earlier file untouched. Throws PdfFileError.
 void WritePdfFile(const report::Document& document, const std::string& path);
 
 }  // namespace platform

@@ -2,13 +2,47 @@
 
 #include <algorithm>
 
-#include "invoice/cp1252.h"
 #include "platform/pdf.h"
 
 namespace platform {
 namespace {
 
-[[noreturn]] void Fail(const std::string& utf8) { throw PrintError(invoice::Utf8ToCp1252(utf8)); }
+const char* KindName(PrintError::Kind kind) {
+  switch (kind) {
+    case PrintError::Kind::kCannotConnect:
+      return "cannot connect to the print server";
+    case PrintError::Kind::kNoAnswer:
+      return "no answer from the print server";
+    case PrintError::Kind::kTimedOut:
+      return "the print server timed out";
+    case PrintError::Kind::kNoPrinters:
+      return "no printer installed";
+    case PrintError::Kind::kPrinterMissing:
+      return "no such printer";
+    case PrintError::Kind::kPrinterGone:
+      return "the chosen printer went away";
+    case PrintError::Kind::kPrinterUnavailable:
+      return "printer unavailable";
+    case PrintError::Kind::kPrinterRejecting:
+      return "printer not accepting jobs";
+    case PrintError::Kind::kPrinterStopped:
+      return "printer stopped";
+    case PrintError::Kind::kJobRefused:
+      return "job refused";
+    case PrintError::Kind::kJobCancelled:
+      return "job cancelled by the print server";
+    case PrintError::Kind::kNoDefaultPrinter:
+      return "no default printer";
+  }
+  return "print failure";
+}
+
+std::string Describe(PrintError::Kind kind, const std::string& name, const std::string& reason) {
+  std::string text = KindName(kind);
+  if (!name.empty()) text += ": \"" + name + "\"";
+  if (!reason.empty()) text += " (" + reason + ")";
+  return text;
+}
 
 bool Listed(const std::vector<std::string>& names, const std::string& printer) {
   return std::find(names.begin(), names.end(), QueueOf(printer)) != names.end();
@@ -16,24 +50,22 @@ bool Listed(const std::vector<std::string>& names, const std::string& printer) {
 
 }  // namespace
 
-std::vector<std::string> PrinterNames() { return PrintServer().PrinterNames(); }
+PrintError::PrintError(Kind kind, std::string name, std::string reason, bool job_sent)
+    : std::runtime_error(Describe(kind, name, reason)),
+      kind_(kind),
+      name_(std::move(name)),
+      reason_(std::move(reason)),
+      job_sent_(job_sent) {}
 
-void PrintDocument(const report::Document& document, const PrintRequest& request) {
-  // First the server itself, so that a server that is down is not taken for
-  // one without printers.
-  PrintServer server;
-  PrintDocument(server, document, request);
-}
+std::vector<std::string> PrinterNames() { return PrintServer().PrinterNames(); }
 
 void PrintDocument(PrintServer& server, const report::Document& document,
                    const PrintRequest& request) {
   const std::vector<std::string> names = server.PrinterNames();
-  if (names.empty()) Fail("Nenhuma impressora est\u00e1 instalada; o DANFE n\u00e3o foi impresso");
+  if (names.empty()) throw PrintError(PrintError::Kind::kNoPrinters, {});
   std::string target = request.printer.empty() ? server.DefaultPrinter() : request.printer;
   if (target.empty()) target = names.front();  // printers but no default: the first one
-  if (!Listed(names, target)) {
-    Fail("A impressora \"" + target + "\" n\u00e3o est\u00e1 dispon\u00edvel");
-  }
+  if (!Listed(names, target)) throw PrintError(PrintError::Kind::kPrinterMissing, target);
   server.CheckQueue(target);
 
   const auto out_of_range = [&](const report::Page& page) {

@@ -8,11 +8,40 @@
 
 namespace platform {
 
-// A failure of the print system, with the message for the user in
-// Windows-1252 like every error message of the program.
+// A failure of the print system: what went wrong, with which printer or
+// server, and the print system's own reason where it gave one. The words
+// for the user are the program's (app/messages.h); what() is for developers.
 class PrintError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  enum class Kind {
+    kCannotConnect,       // no connection to the server `name`
+    kNoAnswer,            // the server `name` answered wrongly or not at all; `reason`
+    kTimedOut,            // the server `name` sent nothing in kPrintServerTimeoutSeconds
+    kNoPrinters,          // the server has no queue
+    kPrinterMissing,      // the printer `name` is not among the server's queues
+    kPrinterGone,         // the printer `name` chosen in the print dialog went away
+    kPrinterUnavailable,  // the server gave no state for the printer `name`; `reason`
+    kPrinterRejecting,    // the printer `name` does not accept jobs
+    kPrinterStopped,      // the printer `name` is stopped
+    kJobRefused,          // the printer `name` did not take the job
+    kJobCancelled,        // the server aborted or cancelled the job on the printer `name`
+    kNoDefaultPrinter,    // the print dialog has no default printer to open on
+  };
+
+  // `job_sent`: the failure came after the job was handed over, so the
+  // sheets may have been printed all the same.
+  PrintError(Kind kind, std::string name, std::string reason = {}, bool job_sent = false);
+
+  Kind kind() const { return kind_; }
+  const std::string& name() const { return name_; }
+  const std::string& reason() const { return reason_; }
+  bool job_sent() const { return job_sent_; }
+
+ private:
+  Kind kind_;
+  std::string name_;
+  std::string reason_;
+  bool job_sent_;
 };
 
 // How to print a document. A page is sent when (first_page is 0 or its
@@ -37,7 +66,5 @@ std::vector<std::string> PrinterNames();
 // or refusing jobs, or the server does not answer or drops the job.
 void PrintDocument(PrintServer& server, const report::Document& document,
                    const PrintRequest& request);
-// The same on a connection of its own.
-void PrintDocument(const report::Document& document, const PrintRequest& request);
 
 }  // namespace platform

@@ -7,26 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "invoice/cp1252.h"
 #include "platform/print_job.h"
 
 namespace platform {
 namespace {
 
-// Every connection attempt and every answer of the print server is awaited
-// at most this long; a server that does not answer fails the print.
-constexpr int kTimeoutMs = 15000;
+constexpr int kTimeoutMs = kPrintServerTimeoutSeconds * 1000;
 
-constexpr const char* kNotPrinted = "n\u00e3o foi impresso";
-constexpr const char* kMaybePrinted = "pode n\u00e3o ter sido impresso";
+[[noreturn]] void Fail(PrintError::Kind kind, const std::string& name,
+                       const std::string& reason = {}, bool job_sent = false) {
+  throw PrintError(kind, name, reason, job_sent);
+}
 
-[[noreturn]] void Fail(const std::string& utf8) { throw PrintError(invoice::Utf8ToCp1252(utf8)); }
-
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
-
+// The print system's reason for the last failure; empty when it gave none.
 std::string LastError() {
   const char* text = cupsLastErrorString();
-  return text && *text ? text : "erro desconhecido";
+  return text ? text : "";
 }
 
 bool Answered() { return cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE; }
@@ -75,16 +71,13 @@ std::string QueueOf(const std::string& printer) { return printer.substr(0, print
 PrintServer::PrintServer() {
   http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kTimeoutMs,
                        nullptr);
-  if (!http_) {
-    Fail("N\u00e3o foi poss\u00edvel conectar ao servidor de impress\u00e3o " +
-         Quoted(cupsServer()) + "; o DANFE n\u00e3o foi impresso");
-  }
+  if (!http_) Fail(PrintError::Kind::kCannotConnect, cupsServer());
   // Without a callback, a read or write that waits longer fails.
   httpSetTimeout(http_, kTimeoutMs / 1000.0, nullptr, nullptr);
   try {
     ipp_t* request = NewRequest(IPP_OP_CUPS_GET_DEFAULT, "");
     Want(request, {"printer-name"});
-    ipp_t* response = Ask(request, kNotPrinted);
+    ipp_t* response = Ask(request, false);
     if (const char* name =
             ippGetString(ippFindAttribute(response, "printer-name", IPP_TAG_NAME), 0, nullptr)) {
       default_ = name;
@@ -98,7 +91,7 @@ PrintServer::PrintServer() {
 
 PrintServer::~PrintServer() { httpClose(http_); }
 
-ipp_t* PrintServer::Ask(ipp_t* request, const char* outcome, const std::string& document) {
+ipp_t* PrintServer::Ask(ipp_t* request, bool job_sent, const std::string& document) {
   // cupsDoRequest waits minutes for a server that took the request but
   // never answers, whatever the connection's timeout; the first byte of the
   // answer is awaited here instead.
@@ -107,27 +100,20 @@ ipp_t* PrintServer::Ask(ipp_t* request, const char* outcome, const std::string& 
   if (!document.empty() && sent == HTTP_STATUS_CONTINUE)
     sent = cupsWriteRequestData(http_, document.data(), document.size());
   if (sent != HTTP_STATUS_CONTINUE && sent != HTTP_STATUS_OK) {
-    Fail("O servidor de impress\u00e3o " + Quoted(cupsServer()) + " n\u00e3o respondeu (" +
-         LastError() + "); o DANFE " + outcome);
+    Fail(PrintError::Kind::kNoAnswer, cupsServer(), LastError(), job_sent);
   }
-  if (!httpWait(http_, kTimeoutMs)) {
-    Fail("O servidor de impress\u00e3o " + Quoted(cupsServer()) + " n\u00e3o respondeu em " +
-         std::to_string(kTimeoutMs / 1000) + " segundos; o DANFE " + outcome);
-  }
+  if (!httpWait(http_, kTimeoutMs)) Fail(PrintError::Kind::kTimedOut, cupsServer(), {}, job_sent);
   ipp_t* response = cupsGetResponse(http_, "/");
   // Whatever is left of the answer, so that the next request starts clean.
   httpFlush(http_);
-  if (!response) {
-    Fail("O servidor de impress\u00e3o " + Quoted(cupsServer()) + " n\u00e3o respondeu (" +
-         LastError() + "); o DANFE " + outcome);
-  }
+  if (!response) Fail(PrintError::Kind::kNoAnswer, cupsServer(), LastError(), job_sent);
   return response;
 }
 
 std::vector<std::string> PrintServer::PrinterNames() {
   ipp_t* request = NewRequest(IPP_OP_CUPS_GET_PRINTERS, "");
   Want(request, {"printer-name"});
-  ipp_t* response = Ask(request, kNotPrinted);
+  ipp_t* response = Ask(request, false);
   std::vector<std::string> names;
   for (ipp_attribute_t* a = ippFindAttribute(response, "printer-name", IPP_TAG_NAME); a;
        a = ippFindNextAttribute(response, "printer-name", IPP_TAG_NAME)) {
@@ -160,7 +146,7 @@ std::string PrintServer::DefaultPrinter() {
 void PrintServer::CheckQueue(const std::string& printer) {
   ipp_t* request = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, printer);
   Want(request, {"printer-state", "printer-is-accepting-jobs"});
-  ipp_t* response = Ask(request, kNotPrinted);
+  ipp_t* response = Ask(request, false);
   const bool ok = Answered();
   ipp_attribute_t* state = ok ? ippFindAttribute(response, "printer-state", IPP_TAG_ENUM) : nullptr;
   ipp_attribute_t* accepting =
@@ -168,17 +154,9 @@ void PrintServer::CheckQueue(const std::string& printer) {
   const bool stopped = state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
   const bool rejecting = accepting && !ippGetBoolean(accepting, 0);
   ippDelete(response);
-  if (!ok) {
-    Fail("A impressora " + Quoted(printer) + " n\u00e3o est\u00e1 dispon\u00edvel (" + LastError() +
-         "); o DANFE n\u00e3o foi impresso");
-  }
-  if (rejecting) {
-    Fail("A impressora " + Quoted(printer) +
-         " n\u00e3o est\u00e1 aceitando trabalhos; o DANFE n\u00e3o foi impresso");
-  }
-  if (stopped) {
-    Fail("A impressora " + Quoted(printer) + " est\u00e1 parada; o DANFE n\u00e3o foi impresso");
-  }
+  if (!ok) Fail(PrintError::Kind::kPrinterUnavailable, printer, LastError());
+  if (rejecting) Fail(PrintError::Kind::kPrinterRejecting, printer);
+  if (stopped) Fail(PrintError::Kind::kPrinterStopped, printer);
 }
 
 int PrintServer::Submit(const std::string& printer, const std::string& job_name,
@@ -197,14 +175,11 @@ int PrintServer::Submit(const std::string& printer, const std::string& job_name,
   cupsEncodeOptions2(request, count, encoded, IPP_TAG_JOB);
   cupsFreeOptions(count, encoded);
 
-  ipp_t* response = Ask(request, kMaybePrinted, pdf);
+  ipp_t* response = Ask(request, true, pdf);
   const bool accepted = Answered();
   const int id = ippGetInteger(ippFindAttribute(response, "job-id", IPP_TAG_INTEGER), 0);
   ippDelete(response);
-  if (!accepted || id <= 0) {
-    Fail("A impressora " + Quoted(printer) +
-         " recusou o trabalho de impress\u00e3o; o DANFE n\u00e3o foi impresso");
-  }
+  if (!accepted || id <= 0) Fail(PrintError::Kind::kJobRefused, printer);
   return id;
 }
 
@@ -212,14 +187,13 @@ void PrintServer::CheckJob(const std::string& printer, int job_id) {
   ipp_t* request = NewRequest(IPP_OP_GET_JOB_ATTRIBUTES, printer);
   ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job_id);
   Want(request, {"job-state"});
-  ipp_t* response = Ask(request, kMaybePrinted);
+  ipp_t* response = Ask(request, true);
   // A job the server no longer knows was done and forgotten.
   const int state =
       Answered() ? ippGetInteger(ippFindAttribute(response, "job-state", IPP_TAG_ENUM), 0) : 0;
   ippDelete(response);
   if (state == IPP_JSTATE_ABORTED || state == IPP_JSTATE_CANCELED) {
-    Fail("O sistema de impress\u00e3o cancelou o trabalho na impressora " + Quoted(printer) +
-         "; o DANFE n\u00e3o foi impresso");
+    Fail(PrintError::Kind::kJobCancelled, printer);
   }
 }
 

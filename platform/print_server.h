@@ -9,6 +9,10 @@ typedef struct _ipp_s ipp_t;
 
 namespace platform {
 
+// Every connection attempt and every answer of the print server is awaited
+// at most this long; a server that does not answer fails the print.
+inline constexpr int kPrintServerTimeoutSeconds = 15;
+
 // Print options as the print system names them ("sides",
 // "two-sided-long-edge"), in the order they were chosen.
 using PrintOptions = std::vector<std::pair<std::string, std::string>>;
@@ -44,9 +48,9 @@ class PrintServer {
 
  private:
   // Sends the request (and frees it), with `document` as its data, and
-  // returns the server's answer. Throws, the message ending in `outcome`,
-  // when none comes in time.
-  ipp_t* Ask(ipp_t* request, const char* outcome, const std::string& document = {});
+  // returns the server's answer. Throws when none comes in time; `job_sent`
+  // says whether a print job may have been taken before that.
+  ipp_t* Ask(ipp_t* request, bool job_sent, const std::string& document = {});
 
   http_t* http_ = nullptr;
   std::string default_;  // the server's own default queue

@@ -20,26 +20,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "invoice/cp1252.h"
-#include "platform/desktop.h"
 #include "platform/painter.h"
 #include "platform/pdf.h"
 
 namespace platform {
 namespace {
-
-std::string NeedsWindow(const std::string& option) {
-  return "A op\u00e7\u00e3o " + option +
-         " precisa de uma janela, mas n\u00e3o h\u00e1 tela gr\u00e1fica (DISPLAY); nada foi "
-         "impresso";
-}
-
-// Like every error message of the program, print errors carry Windows-1252.
-[[noreturn]] void Fail(const std::string& utf8) { throw PrintError(invoice::Utf8ToCp1252(utf8)); }
-
-void ShowError(const std::exception& e) {
-  ShowMessage("Danfe", invoice::Cp1252ToUtf8(e.what()), MessageIcon::kError);
-}
 
 // A preview device for our pages: the document's sheet size, coordinates
 // from the sheet's corner.
@@ -90,10 +75,9 @@ PrintOptions DialogOptions(QPrinter& printer) {
 
 }  // namespace
 
-bool RunPrintDialog(PrintRequest& request, int pages, const std::string& needs_window_option) {
-  if (!HasDisplay()) Fail(NeedsWindow(needs_window_option));
+bool RunPrintDialog(PrintRequest& request, int pages) {
   const QPrinterInfo default_printer = QPrinterInfo::defaultPrinter();
-  if (default_printer.isNull()) Fail("There is no default printer currently selected");
+  if (default_printer.isNull()) throw PrintError(PrintError::Kind::kNoDefaultPrinter, {});
 
   QPrinter printer(default_printer, QPrinter::HighResolution);
   printer.setPageOrientation(QPageLayout::Portrait);
@@ -114,8 +98,7 @@ bool RunPrintDialog(PrintRequest& request, int pages, const std::string& needs_w
   // go to another one instead.
   const std::vector<std::string> names = PrinterNames();
   if (std::find(names.begin(), names.end(), request.printer) == names.end()) {
-    Fail("A impressora \"" + request.printer +
-         "\" n\u00e3o est\u00e1 dispon\u00edvel; o DANFE n\u00e3o foi impresso");
+    throw PrintError(PrintError::Kind::kPrinterGone, request.printer);
   }
   request.copies = printer.copyCount();
   request.landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
@@ -132,9 +115,7 @@ bool RunPrintDialog(PrintRequest& request, int pages, const std::string& needs_w
 
 void RunPreview(const report::Document& document,
                 const std::function<void(const PrintRequest&)>& print,
-                const std::string& needs_window_option) {
-  if (!HasDisplay()) Fail(NeedsWindow(needs_window_option));
-
+                const std::function<void(const std::exception&)>& show_failure) {
   QDialog window;
   window.setWindowTitle(QStringLiteral("Visualiza\u00e7\u00e3o - ") +
                         QString::fromStdString(document.title));
@@ -187,14 +168,14 @@ void RunPreview(const report::Document& document,
     try {
       print(request);
     } catch (const std::exception& e) {
-      ShowError(e);
+      show_failure(e);
     }
   });
   bar->addAction(QStringLiteral("Configurar impressora"), [&] {
     try {
-      RunPrintDialog(request, page_count, needs_window_option);
+      RunPrintDialog(request, page_count);
     } catch (const std::exception& e) {
-      ShowError(e);
+      show_failure(e);
     }
   });
   bar->addAction(QStringLiteral("Salvar PDF"), [&] {
@@ -205,7 +186,7 @@ void RunPreview(const report::Document& document,
     try {
       WritePdfFile(document, path.toStdString());
     } catch (const std::exception& e) {
-      ShowError(e);
+      show_failure(e);
     }
   });
   bar->addSeparator();

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <utility>
 
-#include "invoice/cp1252.h"
+#include "encoding/cp1252.h"
 
 namespace platform {
 
@@ -537,7 +537,7 @@ const FontFace& FontFaceOf(const report::FontSpec& font) {
       std::make_unique<FontFace>(FontFace{.path = path, .font = TrueTypeFont::Load(path)});
   for (int b = 0x20; b < 256; ++b) {
     loaded->glyph[b] =
-        loaded->font.GlyphFor(invoice::Cp1252CodePoint(static_cast<unsigned char>(b)));
+        loaded->font.GlyphFor(encoding::Cp1252CodePoint(static_cast<unsigned char>(b)));
     loaded->drawn[b] = true;
   }
   face = std::move(loaded);

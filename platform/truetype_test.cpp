@@ -13,7 +13,7 @@
 #include <set>
 #include <sstream>
 
-#include "invoice/cp1252.h"
+#include "encoding/cp1252.h"
 #include "platform/gui.h"
 #include "platform/qt_font.h"
 
@@ -104,7 +104,7 @@ TEST(FontFileMetrics, MeasuresAndMapsAsQtDoes) {
     for (int b = 0x20; b < 256; ++b) {
       const char byte = static_cast<char>(b);
       const QList<quint32> glyphs = qt.glyphIndexesForString(
-          QString::fromStdString(invoice::Cp1252ToUtf8(std::string_view(&byte, 1))));
+          QString::fromStdString(encoding::Cp1252ToUtf8(std::string_view(&byte, 1))));
       const bool qt_drawn = glyphs.size() == 1;
       EXPECT_EQ(face.drawn[b], qt_drawn) << b;
       if (!qt_drawn) continue;

@@ -13,22 +13,17 @@
 
 #include "danfe/barcode.h"
 #include "danfe/danfe.h"
-#include "invoice/cp1252.h"
+#include "encoding/cp1252.h"
 #include "invoice/ini_reader.h"
 #include "platform/gui.h"
 #include "platform/truetype.h"
 #include "tests/support/harness.h"
+#include "tests/support/logos.h"
 
 namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct NoLogo : danfe::Services {
-  fs::path ProgramFolder() override { return fs::path(DanfeBinary()).parent_path(); }
-  report::Picture LoadPicture(const fs::path&) override { throw std::runtime_error("no logo"); }
-  void ShowLogoError() override {}
-};
 
 class DanfePrintTest : public PrintServerTest {
  protected:
@@ -48,8 +43,7 @@ class DanfePrintTest : public PrintServerTest {
   // What the layout puts on the pages, with the real fonts, as the program's
   // last pass does.
   static report::Document Layout(const std::string& invoice) {
-    NoLogo desktop;
-    danfe::Danfe danfe(std::make_shared<platform::FontFileMetrics>(), desktop);
+    danfe::Danfe danfe(std::make_shared<platform::FontFileMetrics>(), support::NoLogo);
     const invoice::IniFile data = invoice::IniFile::Parse(invoice);
     danfe.Fill(data);
     return danfe.MakeSheets();
@@ -82,7 +76,7 @@ TEST_F(DanfePrintTest, TextSitsWhereTheLayoutPutIt) {
   for (const report::PageItem& item : layout.pages[0].items()) {
     const auto* run = std::get_if<report::TextRun>(&item);
     if (!run || run->bytes.empty() || run->bytes.find(' ') != std::string::npos) continue;
-    const std::string text = invoice::Cp1252ToUtf8(run->bytes);
+    const std::string text = encoding::Cp1252ToUtf8(run->bytes);
     const report::FaceMetrics face = metrics.Measure(run->font);
     const double bottom = (run->baseline + face.descent).value();
     auto distance = [&](const PdfWord& w) {

@@ -133,7 +133,7 @@ TEST_F(GuiTest, PrintDialogOffersThePagesOfThePass) {
     dialog->accept();
   });
   platform::PrintRequest request;
-  EXPECT_TRUE(platform::RunPrintDialog(request, 3, "showSetup=S"));
+  EXPECT_TRUE(platform::RunPrintDialog(request, 3));
   EXPECT_TRUE(seen);
   EXPECT_EQ(request.printer, "Default");
   EXPECT_EQ(request.first_page, 0);  // all pages
@@ -143,7 +143,7 @@ TEST_F(GuiTest, PrintDialogOffersThePagesOfThePass) {
   QTimer::singleShot(300, [] {
     if (QWidget* w = QApplication::activeModalWidget()) w->close();
   });
-  EXPECT_FALSE(platform::RunPrintDialog(request, 3, "showSetup=S"));
+  EXPECT_FALSE(platform::RunPrintDialog(request, 3));
 }
 
 // The machine speaks English (main sets LC_ALL=C and LANG=en_US.UTF-8), the
@@ -182,7 +182,7 @@ TEST_F(GuiTest, PrintDialogSpeaksBrazilianPortuguese) {
     dialog->reject();
   });
   platform::PrintRequest request;
-  EXPECT_FALSE(platform::RunPrintDialog(request, 2, "showSetup=S"));
+  EXPECT_FALSE(platform::RunPrintDialog(request, 2));
   for (const Button& button : buttons) {
     const QString expected = catalogue.translate(button.context, button.english);
     ASSERT_FALSE(expected.isEmpty()) << button.english << " is not in the catalogue";
@@ -209,9 +209,10 @@ TEST_F(GuiTest, TwoSidedChosenInTheDialogReachesTheJob) {
     dialog->accept();
   });
   platform::PrintRequest request;
-  ASSERT_TRUE(platform::RunPrintDialog(request, 2, "showSetup=S"));
+  ASSERT_TRUE(platform::RunPrintDialog(request, 2));
   ASSERT_TRUE(ticked) << "the dialog offers no two-sided printing";
-  platform::PrintDocument(Pages(2), request);
+  platform::PrintServer server;
+  platform::PrintDocument(server, Pages(2), request);
   EXPECT_EQ(cups->Pdfs("Default").size(), 1u);
   EXPECT_EQ(cups->LastJobAttribute("sides"), "two-sided-long-edge");
   EXPECT_EQ(cups->LastJobAttribute("job-name"), "DANFE");
@@ -256,7 +257,7 @@ TEST_F(GuiTest, PreviewOpensMaximisedAt140PercentOnTheFirstPage) {
   std::vector<platform::PrintRequest> printed;
   platform::RunPreview(
       Pages(4), [&](const platform::PrintRequest& request) { printed.push_back(request); },
-      "Preview=S");
+      [](const std::exception& e) { ADD_FAILURE() << e.what(); });
   EXPECT_TRUE(seen);
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_EQ(printed[0].printer, "");

@@ -11,26 +11,14 @@
 #include "danfe/danfe.h"
 #include "invoice/ini_reader.h"
 #include "report/font.h"
-
-namespace {
-
-struct NoDesktop : danfe::Services {
-  std::filesystem::path ProgramFolder() override { return "/nonexistent"; }
-  report::Picture LoadPicture(const std::filesystem::path&) override {
-    throw std::runtime_error("no pictures here");
-  }
-  void ShowLogoError() override {}
-};
-
-}  // namespace
+#include "tests/support/logos.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const invoice::IniFile ini =
       invoice::IniFile::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
   // Counts that would make one input run for minutes say nothing new.
   if (ini.ReadInt("DadosNota", "num_itens_na_nota", 0) > 2000) return -1;
-  NoDesktop desktop;
-  danfe::Danfe danfe(std::make_shared<report::FixedFontMetrics>(), desktop);
+  danfe::Danfe danfe(std::make_shared<report::FixedFontMetrics>(), support::NoLogo);
   try {
     danfe.Fill(ini);
   } catch (const std::runtime_error&) {

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/desktop.h"
+#include "app/desktop_module.h"
+#include "report/picture.h"
+
+namespace support {
+
+// The desktop module for tests: writes down what a run shows, in order, and
+// answers the print dialog and metafiles as the test says.
+//
+//   "message: <caption>: <text>"   a message box without icon
+//   "error: <caption>: <text>"     a message box with the error icon
+//   "main window"                  the empty main window after a failure
+//   "print dialog 1-<pages>"       the print dialog
+//   "preview <pages> pages"        the preview window
+//   "metafile <extension>"         a metafile drawn
+class FakeDesktop : public app::DesktopModule {
+ public:
+  std::vector<std::string> shown;
+  // The print dialog's answer: the choices of OK, or empty for Cancel.
+  std::optional<platform::PrintRequest> dialog_choice = platform::PrintRequest{};
+  // What a metafile draws as; empty when it does not decode.
+  std::optional<report::RgbaImage> metafile;
+  // Called inside the preview, as if the user pressed its buttons.
+  std::function<void(const app::PreviewCommands&)> in_preview;
+  // How often the program loaded the module.
+  int loads = 0;
+
+  void ShowMessage(const app::Message& message) override {
+    shown.push_back((message.error_icon ? "error: " : "message: ") + message.caption + ": " +
+                    message.text);
+  }
+  void ShowMainWindowUntilClosed() override { shown.push_back("main window"); }
+  std::optional<report::RgbaImage> DrawMetafile(const std::string&,
+                                                const std::string& extension) override {
+    shown.push_back("metafile " + extension);
+    return metafile;
+  }
+  std::optional<platform::PrintRequest> RunPrintDialog(int pages) override {
+    shown.push_back("print dialog 1-" + std::to_string(pages));
+    return dialog_choice;
+  }
+  void RunPreview(const report::Document& document, const app::PreviewCommands& commands) override {
+    shown.push_back("preview " + std::to_string(document.pages.size()) + " pages");
+    if (in_preview) in_preview(commands);
+  }
+
+  // The program's desktop over this module.
+  app::Desktop Desktop(bool has_display = true,
+                       std::filesystem::path program_folder = "/nonexistent") {
+    return app::Desktop(
+        [this]() -> app::DesktopModule& {
+          ++loads;
+          return *this;
+        },
+        has_display, std::move(program_folder));
+  }
+};
+
+}  // namespace support
