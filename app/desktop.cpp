@@ -1,7 +1,7 @@
 #include "app/desktop.h"
 
-#include "platform/pictures.h"
-#include "platform/session.h"
+#include "platform/pictures/pictures.h"
+#include "platform/session/session.h"
 
 namespace app {
 namespace {

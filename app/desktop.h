@@ -8,7 +8,7 @@
 
 #include "app/desktop_module.h"
 #include "app/messages.h"
-#include "platform/print_job.h"
+#include "platform/print/print_job.h"
 #include "report/page.h"
 #include "report/picture.h"
 

@@ -2,9 +2,9 @@
 // when it first needs a window or a metafile picture.
 #include "app/desktop_module.h"
 
-#include "platform/desktop.h"
-#include "platform/metafile.h"
-#include "platform/printing.h"
+#include "platform/gui/desktop.h"
+#include "platform/gui/metafile.h"
+#include "platform/gui/printing.h"
 
 namespace app {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/messages.h"
-#include "platform/print_job.h"
+#include "platform/print/print_job.h"
 #include "report/page.h"
 #include "report/picture.h"
 

@@ -5,7 +5,7 @@
 #include "app/desktop.h"
 #include "app/output_step.h"
 #include "app/run.h"
-#include "platform/truetype.h"
+#include "platform/pdf/truetype.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "invoice/error.h"
-#include "platform/pdf.h"
-#include "platform/print_job.h"
-#include "platform/print_server.h"
+#include "platform/pdf/pdf.h"
+#include "platform/print/print_job.h"
+#include "platform/print/print_server.h"
 
 namespace app {
 namespace {

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "invoice/error.h"
-#include "platform/pdf.h"
-#include "platform/print_job.h"
+#include "platform/pdf/pdf.h"
+#include "platform/print/print_job.h"
 
 namespace app {
 

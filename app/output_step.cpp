@@ -2,8 +2,8 @@
 
 #include "danfe/danfe.h"
 #include "invoice/ini_reader.h"
-#include "platform/pdf.h"
-#include "platform/print_server.h"
+#include "platform/pdf/pdf.h"
+#include "platform/print/print_server.h"
 #include "report/report.h"
 
 namespace app {

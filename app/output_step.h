@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/desktop.h"
-#include "platform/print_job.h"
+#include "platform/print/print_job.h"
 #include "report/font.h"
 #include "report/page.h"
 

@@ -9,8 +9,8 @@
 #include "danfe/danfe.h"
 #include "danfe/test_invoice.h"
 #include "invoice/ini_reader.h"
-#include "platform/pdf.h"
-#include "platform/truetype.h"
+#include "platform/pdf/pdf.h"
+#include "platform/pdf/truetype.h"
 #include "tests/support/logos.h"
 
 namespace {

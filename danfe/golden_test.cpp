@@ -14,7 +14,7 @@
 
 #include "danfe/danfe.h"
 #include "invoice/ini_reader.h"
-#include "platform/truetype.h"
+#include "platform/pdf/truetype.h"
 #include "tests/support/logos.h"
 
 namespace danfe {

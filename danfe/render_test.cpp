@@ -2,6 +2,8 @@
 // beside the layout's tables, and the text of a long invoice's PDF read back
 // by an independent tool.
 
+#include "tests/support/render.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -17,9 +19,8 @@
 
 #include "danfe/danfe.h"
 #include "danfe/test_invoice.h"
-#include "platform/gui.h"
-#include "platform/output.h"
-#include "platform/truetype.h"
+#include "platform/pdf/truetype.h"
+#include "tests/support/gui.h"
 #include "tests/support/logos.h"
 
 namespace danfe {
@@ -46,7 +47,7 @@ LogoReader LogoFolder() {
 report::Document Print(Danfe& danfe) { return danfe.MakeSheets(); }
 
 std::shared_ptr<const report::FontMetrics> RealFonts() {
-  platform::EnsureGuiApplication();
+  support::EnsureGuiApplication();
   return std::make_shared<platform::FontFileMetrics>();
 }
 
@@ -92,7 +93,7 @@ TEST(RenderTest, SheetsOfSixtyItemsAsPictures) {
     for (const report::Page& page : doc.pages) {
       const std::filesystem::path path =
           kOutput / ("danfe-" + std::string(c.name) + "-" + std::to_string(page.number()) + ".png");
-      platform::WritePng(doc, page, 100, path.string());
+      support::WritePng(doc, page, 100, path.string());
       const QImage image(QString::fromStdString(path.string()));
       EXPECT_EQ(image.width(), 827) << path;  // 210 mm at 100 dpi
       EXPECT_EQ(image.height(), 1169) << path;

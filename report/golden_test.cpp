@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "report/test_layout.h"
+#include "tests/support/test_layout.h"
 
 namespace report {
 namespace {

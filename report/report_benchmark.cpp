@@ -2,7 +2,7 @@
 // measured once per pass's report, every row lays its texts out again.
 #include <benchmark/benchmark.h>
 
-#include "report/test_layout.h"
+#include "tests/support/test_layout.h"
 
 namespace {
 

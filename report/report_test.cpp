@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "report/test_layout.h"
+#include "tests/support/test_layout.h"
 
 namespace report {
 namespace {

@@ -15,8 +15,8 @@
 #include "danfe/danfe.h"
 #include "encoding/cp1252.h"
 #include "invoice/ini_reader.h"
-#include "platform/gui.h"
-#include "platform/truetype.h"
+#include "platform/pdf/truetype.h"
+#include "tests/support/gui.h"
 #include "tests/support/harness.h"
 #include "tests/support/logos.h"
 
@@ -29,7 +29,7 @@ class DanfePrintTest : public PrintServerTest {
  protected:
   static void SetUpTestSuite() {
     StartPrintServer({"PDFCreator"}, "PDFCreator");
-    platform::EnsureGuiApplication();
+    support::EnsureGuiApplication();
   }
 
   static std::string Fixture() {

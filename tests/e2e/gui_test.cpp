@@ -18,8 +18,8 @@
 #include <QTranslator>
 #include <memory>
 
-#include "platform/desktop.h"
-#include "platform/printing.h"
+#include "platform/gui/desktop.h"
+#include "platform/gui/printing.h"
 #include "tests/support/harness.h"
 
 namespace e2e {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/metafile.h"
-#include "platform/pictures.h"
+#include "platform/gui/metafile.h"
+#include "platform/pictures/pictures.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -1,8 +1,8 @@
-#include "platform/print_job.h"
+#include "platform/print/print_job.h"
 
 #include <algorithm>
 
-#include "platform/pdf.h"
+#include "platform/pdf/pdf.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/raster.h"
+#include "platform/pictures/raster.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 

@@ -1,4 +1,4 @@
-#include "platform/printing.h"
+#include "platform/gui/printing.h"
 
 #include <QAbstractPrintDialog>
 #include <QAction>
@@ -20,8 +20,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "platform/painter.h"
-#include "platform/pdf.h"
+#include "platform/gui/painter.h"
+#include "platform/pdf/pdf.h"
 
 namespace platform {
 namespace {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/print_job.h"
+#include "platform/print/print_job.h"
 #include "report/page.h"
 
 namespace platform {

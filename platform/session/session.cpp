@@ -1,4 +1,4 @@
-#include "platform/session.h"
+#include "platform/session/session.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,11 +1,11 @@
-#include "platform/pictures.h"
+#include "platform/pictures/pictures.h"
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
 
-#include "platform/raster.h"
+#include "platform/pictures/raster.h"
 
 namespace platform {
 namespace {

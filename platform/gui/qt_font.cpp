@@ -1,11 +1,11 @@
-#include "platform/qt_font.h"
+#include "platform/gui/qt_font.h"
 
 #include <map>
 #include <memory>
 #include <mutex>
 #include <utility>
 
-#include "platform/truetype.h"
+#include "platform/pdf/truetype.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/print_server.h"
+#include "platform/print/print_server.h"
 
 #include <cups/cups.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/print_job.h"
+#include "platform/print/print_job.h"
 
 namespace platform {
 namespace {

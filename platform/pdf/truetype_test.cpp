@@ -1,4 +1,4 @@
-#include "platform/truetype.h"
+#include "platform/pdf/truetype.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <sstream>
 
 #include "encoding/cp1252.h"
-#include "platform/gui.h"
-#include "platform/qt_font.h"
+#include "platform/gui/qt_font.h"
+#include "tests/support/gui.h"
 
 namespace platform {
 namespace {
@@ -31,7 +31,7 @@ std::string ReadFile(const std::string& path) {
 
 void StartQt() {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  EnsureGuiApplication();
+  support::EnsureGuiApplication();
 }
 
 // A reader of its own for font files, so that the checks do not trust the

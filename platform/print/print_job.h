@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/print_server.h"
+#include "platform/print/print_server.h"
 #include "report/page.h"
 
 namespace platform {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/session.h"
+#include "platform/session/session.h"
 
 namespace platform {
 

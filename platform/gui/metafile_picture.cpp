@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/desktop.h"
-#include "platform/metafile.h"
+#include "platform/gui/desktop.h"
+#include "platform/gui/metafile.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/pictures.h"
+#include "platform/pictures/pictures.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/gui.h"
-#include "platform/metafile.h"
+#include "platform/gui/metafile.h"
+#include "tests/support/gui.h"
 
 namespace platform {
 namespace {
@@ -156,7 +156,7 @@ std::string HostileBmp(bool palette) {
 
 class PicturesTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { EnsureGuiApplication(); }
+  static void SetUpTestSuite() { support::EnsureGuiApplication(); }
   PicturesTest() {
     dir_ = fs::temp_directory_path() / ("pictures_test_" + std::to_string(::getpid()));
     fs::create_directories(dir_);

@@ -1,4 +1,4 @@
-#include "report/test_layout.h"
+#include "tests/support/test_layout.h"
 
 #include <string>
 

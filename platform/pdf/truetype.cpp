@@ -1,4 +1,4 @@
-#include "platform/truetype.h"
+#include "platform/pdf/truetype.h"
 
 #include <fontconfig/fontconfig.h>
 

@@ -1,4 +1,4 @@
-#include "platform/painter.h"
+#include "platform/gui/painter.h"
 
 #include <QGlyphRun>
 #include <QImage>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <variant>
 
-#include "platform/qt_font.h"
+#include "platform/gui/qt_font.h"
 
 namespace platform {
 

@@ -1,12 +1,12 @@
-#include "platform/output.h"
+#include "tests/support/render.h"
 
 #include <QImage>
 #include <QPainter>
 #include <cmath>
 
-#include "platform/painter.h"
+#include "platform/gui/painter.h"
 
-namespace platform {
+namespace support {
 
 QImage RenderPage(const report::Document& document, const report::Page& page, double dpi) {
   const int width = static_cast<int>(std::lround(document.page_width.value() * dpi / 254.0));
@@ -17,15 +17,15 @@ QImage RenderPage(const report::Document& document, const report::Page& page, do
   image.setDotsPerMeterX(dots_per_metre);
   image.setDotsPerMeterY(dots_per_metre);
   QPainter painter(&image);
-  PaintPage(page, painter, TenthsToDevice(dpi, dpi));
+  platform::PaintPage(page, painter, platform::TenthsToDevice(dpi, dpi));
   return image;
 }
 
 void WritePng(const report::Document& document, const report::Page& page, double dpi,
               const std::string& path) {
   if (!RenderPage(document, page, dpi).save(QString::fromStdString(path), "PNG")) {
-    throw OutputError("Cannot write the PNG file " + path);
+    throw platform::OutputError("Cannot write the PNG file " + path);
   }
 }
 
-}  // namespace platform
+}  // namespace support

@@ -1,9 +1,9 @@
-#include "platform/gui.h"
+#include "tests/support/gui.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 
-namespace platform {
+namespace support {
 
 void EnsureGuiApplication() {
   if (QCoreApplication::instance()) return;
@@ -19,4 +19,4 @@ void EnsureGuiApplication() {
   (void)app;
 }
 
-}  // namespace platform
+}  // namespace support

@@ -1,4 +1,4 @@
-#include "platform/painter.h"
+#include "platform/gui/painter.h"
 
 #include <gtest/gtest.h>
 

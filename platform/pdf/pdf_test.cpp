@@ -1,5 +1,3 @@
-#include "platform/output.h"
-
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -13,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui.h"
-#include "platform/truetype.h"
-#include "report/test_layout.h"
+#include "platform/pdf/truetype.h"
+#include "tests/support/gui.h"
 #include "tests/support/harness.h"
+#include "tests/support/render.h"
+#include "tests/support/test_layout.h"
 
 namespace platform {
 namespace {
@@ -27,7 +26,7 @@ class Output : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    EnsureGuiApplication();
+    support::EnsureGuiApplication();
     dir_ = fs::temp_directory_path() /
            ("danfe-output-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -131,7 +130,7 @@ TEST_F(Output, PdfTextSitsWhereTheLayoutPutIt) {
 
 TEST_F(Output, PngShowsLinesFillsAndPictures) {
   const double dpi = 254;  // one pixel per tenth of a millimetre
-  const QImage image = RenderPage(doc_, doc_.pages[0], dpi);
+  const QImage image = support::RenderPage(doc_, doc_.pages[0], dpi);
   ASSERT_EQ(image.width(), 2100);
   ASSERT_EQ(image.height(), 2970);
   auto black = [&](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
@@ -159,7 +158,7 @@ TEST_F(Output, PngShowsLinesFillsAndPictures) {
   EXPECT_GT(ink, 5);
 
   const fs::path png = dir_ / "page1.png";
-  WritePng(doc_, doc_.pages[0], 96, png.string());
+  support::WritePng(doc_, doc_.pages[0], 96, png.string());
   QImage loaded(QString::fromStdString(png.string()));
   EXPECT_EQ(loaded.width(), 794);
 }
@@ -182,7 +181,7 @@ TEST_F(Output, PdfShowsWhatThePainterPaints) {
   RunCommand("pdftoppm -r 127 -png -singlefile '" + pdf.string() + "' '" +
              (dir_ / "poppler").string() + "'");
   const QImage poppler(QString::fromStdString((dir_ / "poppler.png").string()));
-  const QImage painted = RenderPage(doc, doc.pages[0], dpi);
+  const QImage painted = support::RenderPage(doc, doc.pages[0], dpi);
   // poppler rounds the sheet's 1050 x 1485 pixels up by one.
   ASSERT_NEAR(poppler.width(), painted.width(), 1);
   ASSERT_NEAR(poppler.height(), painted.height(), 1);
@@ -247,7 +246,7 @@ TEST_F(Output, CondensedTextIsOneWordInsideItsBox) {
   RunCommand("pdftoppm -r 254 -png -singlefile '" + pdf.string() + "' '" +
              (dir_ / "poppler").string() + "'");
   const QImage poppler(QString::fromStdString((dir_ / "poppler.png").string()));
-  const QImage painted = RenderPage(doc, doc.pages[0], 254);
+  const QImage painted = support::RenderPage(doc, doc.pages[0], 254);
   for (const QImage* image : {&poppler, &painted}) {
     SCOPED_TRACE(image == &poppler ? "poppler" : "painter");
     int left = image->width(), right = -1;

@@ -1,4 +1,4 @@
-#include "platform/pdf.h"
+#include "platform/pdf/pdf.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "encoding/cp1252.h"
-#include "platform/truetype.h"
+#include "platform/pdf/truetype.h"
 
 namespace platform {
 

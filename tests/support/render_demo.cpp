@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/gui.h"
-#include "platform/output.h"
-#include "platform/truetype.h"
-#include "report/test_layout.h"
+#include "platform/pdf/truetype.h"
+#include "tests/support/gui.h"
+#include "tests/support/render.h"
+#include "tests/support/test_layout.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[2];
     std::from_chars(arg.data(), arg.data() + arg.size(), rows);
   }
-  platform::EnsureGuiApplication();
+  support::EnsureGuiApplication();
   auto layout = report::testing::MakeTestLayout(std::make_shared<platform::FontFileMetrics>());
   auto data = report::testing::MakeRows(rows);
   report::Report& r = *layout->report;
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     platform::WritePdf(doc, dir + "/test.pdf");
     for (const report::Page& page : doc.pages) {
       const std::string n = std::to_string(page.number());
-      platform::WritePng(doc, page, 150, dir + "/page-" + n + ".png");
+      support::WritePng(doc, page, 150, dir + "/page-" + n + ".png");
       std::ofstream(dir + "/page-" + n + ".txt") << page.Dump();
     }
   } catch (const platform::OutputError& e) {
