@@ -2,17 +2,6 @@
 
 namespace danfe::layout {
 
-using report::Align;
-using report::Brush;
-using report::ImageDesign;
-using report::kStaticTag;
-using report::LabelDesign;
-using report::MmBox;
-using report::PdfShapeDesign;
-using report::PenStyle;
-using report::ShapeDesign;
-using report::ShapeKind;
-
 // The head of every sheet: logo, emitter, the DANFE box with number, series
 // and sheet label, the access-key barcode, then the nature of the operation
 // and the emitter's registrations.

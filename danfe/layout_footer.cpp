@@ -2,13 +2,6 @@
 
 namespace danfe::layout {
 
-using report::Align;
-using report::kStaticTag;
-using report::LabelDesign;
-using report::MmBox;
-using report::ShapeDesign;
-using report::ShapeKind;
-
 // The foot of every sheet: the ISSQN totals in a row of four boxes, the
 // additional data with the system line at its foot, and the box reserved to
 // the tax authority. The additional data and the system line are static so

@@ -2,14 +2,6 @@
 
 namespace danfe::layout {
 
-using report::Align;
-using report::DataTextDesign;
-using report::kStaticTag;
-using report::LabelDesign;
-using report::MmBox;
-using report::ShapeDesign;
-using report::ShapeKind;
-
 // The item grid's column headings, on every sheet. Both item bands draw their
 // column rules at the same x, so headings and rows form one grid. The five
 // narrow centred headings break at their space onto a second line. The

@@ -2,17 +2,6 @@
 
 namespace danfe::layout {
 
-using report::Align;
-using report::Brush;
-using report::ImageDesign;
-using report::kStaticTag;
-using report::LabelDesign;
-using report::MmBox;
-using report::PdfShapeDesign;
-using report::PenStyle;
-using report::ShapeDesign;
-using report::ShapeKind;
-
 // The recipient, taxes and transport block of the first sheet: recipient,
 // dates, installments, tax totals, carrier and volumes.
 std::vector<Row> RecipientRows() {

@@ -10,6 +10,19 @@
 
 namespace danfe::layout {
 
+// The design types the band tables are written in.
+using report::Align;
+using report::Brush;
+using report::DataTextDesign;
+using report::ImageDesign;
+using report::kStaticTag;
+using report::LabelDesign;
+using report::MmBox;
+using report::PdfShapeDesign;
+using report::PenStyle;
+using report::ShapeDesign;
+using report::ShapeKind;
+
 // Times New Roman, the report font, at the given size.
 inline report::FontSpec Pt(double size) { return {.size = size}; }
 inline report::FontSpec Bold(double size) { return {.size = size, .bold = true}; }

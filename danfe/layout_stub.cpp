@@ -2,17 +2,6 @@
 
 namespace danfe::layout {
 
-using report::Align;
-using report::Brush;
-using report::ImageDesign;
-using report::kStaticTag;
-using report::LabelDesign;
-using report::MmBox;
-using report::PdfShapeDesign;
-using report::PenStyle;
-using report::ShapeDesign;
-using report::ShapeKind;
-
 // The receipt stub at the top of the first sheet, cut off along the
 // dash-dot-dot line: every label is auto-size and transparent.
 std::vector<Row> ReceiptStubRows() {
