@@ -144,7 +144,7 @@ TEST(BindingsTest, FieldFormats) {
   }
   const invoice::IniFile bad = invoice::IniFile::Parse("[s]\nk=abc\n");
   EXPECT_THROW(FieldText(Money("s", "k"), {.data = bad, .variant = variant, .items = items}),
-               invoice::Error);
+               invoice::ConversionError);
 }
 
 // A field that the variant keeps out stays empty, whatever the file holds.

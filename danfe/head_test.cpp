@@ -443,18 +443,18 @@ TEST(HeadTest, HostileInstallmentCount) {
 TEST(HeadTest, BadValuesStopTheFill) {
   struct Case {
     std::string ini;
-    std::string message;
+    std::string facts;  // the failed conversion and the value
   };
   const Case cases[] = {
-      {"[ide]\nserie=\n", "'' is not a valid integer value"},
-      {"[ide]\nserie=1a\n", "'1a' is not a valid integer value"},
-      {"[ICMSTot]\nvBC=1,234.56\n", "'1,234,56' is not a valid floating point value"},
+      {"[ide]\nserie=\n", "integer ''"},
+      {"[ide]\nserie=1a\n", "integer '1a'"},
+      {"[ICMSTot]\nvBC=1,234.56\n", "decimal '1,234,56'"},
       {"[DadosNota]\nnum_parcelas=1\n[dup=1]\nnDup=1\ndVenc=2013-01-10\nvDup=abc\n",
-       "'abc' is not a valid floating point value"},
+       "decimal 'abc'"},
       // Far beyond what the installments box shows, a value still counts.
       {"[DadosNota]\nnum_parcelas=2147483647\n[dup=1]\nnDup=1\n[DUP=2000000000]\nvDup=x\n"
        "[dup=2000000001]\nvDup=y\n",
-       "'x' is not a valid floating point value"},
+       "decimal 'x'"},
   };
   for (const Case& c : cases) {
     Danfe danfe(std::make_shared<report::FixedFontMetrics>(), support::NoLogo);
@@ -462,8 +462,9 @@ TEST(HeadTest, BadValuesStopTheFill) {
     try {
       danfe.Fill(data);
       ADD_FAILURE() << "no failure for\n" << c.ini;
-    } catch (const invoice::Error& e) {
-      EXPECT_EQ(std::string(e.what()), c.message);
+    } catch (const invoice::ConversionError& e) {
+      EXPECT_EQ(std::string(invoice::ConversionError::Name(e.kind())) + " '" + e.value() + "'",
+                c.facts);
     }
   }
 }

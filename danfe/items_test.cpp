@@ -507,7 +507,7 @@ TEST(FooterTest, AnIssqnValueThatDoesNotConvertStopsTheFill) {
   file.Set("ISSQNtot", "vBC", "1,500.00");
   Danfe danfe(std::make_shared<report::FixedFontMetrics>(), support::NoLogo);
   const invoice::IniFile data = file.Parse();
-  EXPECT_THROW(danfe.Fill(data), invoice::Error);
+  EXPECT_THROW(danfe.Fill(data), invoice::ConversionError);
   // The fill stopped at the base: the value before it is there, the system
   // line after it is not.
   EXPECT_EQ(danfe.report().label("QRLValorTotalServicos").caption(), "1.500,00");

@@ -104,7 +104,7 @@ std::string WithComma(std::string_view text) {
 Decimal ParseDecimal(std::string_view text) {
   const std::string t = WithComma(text);
   if (auto value = Parse(t)) return *value;
-  throw Error("'" + encoding::Cp1252ToUtf8(t) + "' is not a valid floating point value");
+  throw ConversionError(ConversionError::Kind::kNotDecimal, encoding::Cp1252ToUtf8(t));
 }
 
 Decimal ParseDecimal(std::string_view text, Decimal fallback) {

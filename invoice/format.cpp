@@ -75,7 +75,7 @@ std::string FormatInvoiceNumber(std::int32_t n) {
 std::string FormatSeries(std::string_view text) {
   std::int32_t n = 0;
   if (!ParseIniInteger(text, n)) {
-    throw Error("'" + encoding::Cp1252ToUtf8(text) + "' is not a valid integer value");
+    throw ConversionError(ConversionError::Kind::kNotInteger, encoding::Cp1252ToUtf8(text));
   }
   const std::int64_t wide = n;
   const std::uint64_t magnitude =

@@ -12,8 +12,9 @@ namespace {
 std::string Outcome(const std::function<std::string()>& f) {
   try {
     return f();
-  } catch (const Error& e) {
-    return std::string("fails: ") + e.what();
+  } catch (const ConversionError& e) {
+    return std::string("fails: ") + std::string(ConversionError::Name(e.kind())) + " '" +
+           e.value() + "'";
   }
 }
 
@@ -51,10 +52,8 @@ TEST(FormatTest, Operations) {
       {"FormatMoney", [] { return FormatMoney("922337203685477.5807"); }, "922.337.203.685.477,58"},
       {"FormatMoney", [] { return FormatMoney("-922337203685477.5808"); },
        "-922.337.203.685.477,58"},
-      {"FormatMoney", [] { return FormatMoney("1,234.56"); },
-       "fails: '1,234,56' is not a valid floating point value"},
-      {"FormatMoney", [] { return FormatMoney("abc"); },
-       "fails: 'abc' is not a valid floating point value"},
+      {"FormatMoney", [] { return FormatMoney("1,234.56"); }, "fails: decimal '1,234,56'"},
+      {"FormatMoney", [] { return FormatMoney("abc"); }, "fails: decimal 'abc'"},
       // Messages are UTF-8, the data file's values Windows-1252.
       {"FormatMoney",
        [] {
@@ -62,7 +61,7 @@ TEST(FormatTest, Operations) {
              "R$\xA0"
              "1");
        },
-       "fails: 'R$\u00a01' is not a valid floating point value"},
+       "fails: decimal 'R$\u00a01'"},
       {"FormatIsoDate", [] { return FormatIsoDate("2024-03-15"); }, "15/03/2024"},
       {"FormatIsoDate", [] { return FormatIsoDate("2024-03-15T10:30:00-03:00"); }, "15/03/2024"},
       {"FormatIsoDate", [] { return FormatIsoDate(""); }, "//"},
@@ -81,11 +80,9 @@ TEST(FormatTest, Operations) {
       {"FormatSeries", [] { return FormatSeries("0"); }, "S\xC9RIE 000"},
       {"FormatSeries", [] { return FormatSeries("0x1F"); }, "S\xC9RIE 031"},
       {"FormatSeries", [] { return FormatSeries("-2147483648"); }, "S\xC9RIE -2147483648"},
-      {"FormatSeries", [] { return FormatSeries(""); }, "fails: '' is not a valid integer value"},
-      {"FormatSeries", [] { return FormatSeries("1.0"); },
-       "fails: '1.0' is not a valid integer value"},
-      {"FormatSeries", [] { return FormatSeries("1\xBA"); },
-       "fails: '1\u00ba' is not a valid integer value"},
+      {"FormatSeries", [] { return FormatSeries(""); }, "fails: integer ''"},
+      {"FormatSeries", [] { return FormatSeries("1.0"); }, "fails: integer '1.0'"},
+      {"FormatSeries", [] { return FormatSeries("1\xBA"); }, "fails: integer '1\u00ba'"},
       {"ApplyMask CNPJ", [] { return ApplyMask(kCnpjMask, "12345678000100"); },
        "12.345.678/0001-00"},
       {"ApplyMask CNPJ", [] { return ApplyMask(kCnpjMask, "12345678900"); }, "12.345.678/900 -  "},
