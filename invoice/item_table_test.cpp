@@ -102,6 +102,24 @@ TEST(ItemTableTest, FieldsOfAnItem) {
   EXPECT_EQ(f.table.row(3).DisplayText(kCST), "012");
 }
 
+// Field sizes and the CST's three count characters of the file, each one
+// byte there, however many bytes they take in UTF-8.
+TEST(ItemTableTest, FieldsHoldTheirSizeInCharacters) {
+  const Filled f =
+      Fill(Invoice({"cProd=C\xD3"
+                    "DIGO-\x80\x80\x80\x80\x80\x80\x80\x80\nxProd=" +
+                    std::string(130, '\xE7') + "\nuCom=A\xC7\xC3O\xC9\nICMS_CST=\xC7\xC3O\nqCom=" +
+                    std::string(25, '\xBD') + "\n" + kPlain}));
+  const ItemRow& row = f.table.row(0);
+  std::string description;
+  for (int i = 0; i < 120; ++i) description += "ç";
+  EXPECT_EQ(row.DisplayText(kCodProduto), "CÓDIGO-€€€€€€€");
+  EXPECT_EQ(row.DisplayText(kNomeProduto), description);
+  EXPECT_EQ(row.DisplayText(kUnidade), "AÇÃO");
+  EXPECT_EQ(row.DisplayText(kCST), "ÇÃO");
+  EXPECT_EQ(row.DisplayText(kQuantidade), "½½½½½½½½½½½½½½½½½½½½");
+}
+
 TEST(ItemTableTest, TheCodeIsTheGtinOrElseTheItemsOwnCode) {
   struct Case {
     std::string lines;  // of the item's section
