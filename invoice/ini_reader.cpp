@@ -62,12 +62,21 @@ int HexDigit(char c) {
   return -1;
 }
 
+// The next character of a name, folded; names are mostly ASCII.
+char32_t NextFolded(std::string_view s, size_t& at) {
+  const auto byte = static_cast<unsigned char>(s[at]);
+  if (byte < 0x80) {
+    ++at;
+    return byte >= 'A' && byte <= 'Z' ? byte + 32 : byte;
+  }
+  return Fold(encoding::NextCodePoint(s, at));
+}
+
 }  // namespace
 
 size_t IniFile::CaseFoldHash::operator()(std::string_view s) const {
   size_t h = 14695981039346656037ull;
-  for (size_t at = 0; at < s.size();)
-    h = (h ^ Fold(encoding::NextCodePoint(s, at))) * 1099511628211ull;
+  for (size_t at = 0; at < s.size();) h = (h ^ NextFolded(s, at)) * 1099511628211ull;
   return h;
 }
 
@@ -76,7 +85,7 @@ bool IniFile::CaseFoldEqual::operator()(std::string_view a, std::string_view b) 
   size_t i = 0;
   size_t j = 0;
   while (i < a.size() && j < b.size()) {
-    if (Fold(encoding::NextCodePoint(a, i)) != Fold(encoding::NextCodePoint(b, j))) return false;
+    if (NextFolded(a, i) != NextFolded(b, j)) return false;
   }
   return i == a.size() && j == b.size();
 }
