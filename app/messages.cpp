@@ -15,6 +15,23 @@ constexpr const char* kNotPrinted = "; o DANFE n\u00e3o foi impresso";
 
 std::string Quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
+// The words of the runtime library of the system the program came from,
+// which integrators and users have known for years.
+std::string ConversionErrorText(const invoice::ConversionError& e) {
+  using Kind = invoice::ConversionError::Kind;
+  switch (e.kind()) {
+    case Kind::kNotInteger:
+      return "'" + e.value() + "' is not a valid integer value";
+    case Kind::kNotDecimal:
+      return "'" + e.value() + "' is not a valid floating point value";
+    case Kind::kDivisionByZero:
+      return "Floating point division by zero";
+    case Kind::kOverflow:
+      return "Floating point overflow";
+  }
+  return e.what();
+}
+
 std::string PrintErrorText(const platform::PrintError& e) {
   using Kind = platform::PrintError::Kind;
   const std::string name = Quoted(e.name());
@@ -109,6 +126,9 @@ std::string FailureText(const std::exception& error) {
     const std::string reason =
         e->error_number() ? std::strerror(e->error_number()) : "falha ao escrever o arquivo";
     return "N\u00e3o foi poss\u00edvel gravar o PDF " + Quoted(e->path()) + ": " + reason;
+  }
+  if (const auto* e = dynamic_cast<const invoice::ConversionError*>(&error)) {
+    return ConversionErrorText(*e);
   }
   if (const auto* e = dynamic_cast<const invoice::ReadError*>(&error)) {
     return "N\u00e3o foi poss\u00edvel ler o arquivo " + Quoted(e->path().string()) + ": " +

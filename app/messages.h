@@ -8,11 +8,10 @@
 
 // Every message the program shows the user, word for word, and how the run
 // ends after it. Texts are UTF-8. Errors of the layers below carry facts (a
-// kind, a path, the system's reason); their words are here. Two kinds of
-// failure bring their own text, shown as it is: a value of the data file
-// that does not convert, in the converter's words (invoice/error.h), and
+// kind, a value, a path, the system's reason); their words are here. Only
 // faults of the installation or of the program itself (a font file that
-// cannot be read, a layout element not found).
+// cannot be read, a layout element not found) bring their own text, shown as
+// it is.
 
 namespace app {
 
@@ -38,7 +37,10 @@ Message InvalidArgument();
 // The argument names no regular file; `path` as it was given.
 Message FileNotFound(std::string_view path);
 // A failed step: the error box, after which the empty main window stays
-// open until the user closes it.
+// open until the user closes it. A value of the data file that does not
+// convert (invoice::ConversionError) is worded as the platform the program
+// came from words it, "'1a' is not a valid integer value", and ends the run
+// with kExitFailed like any failed step.
 Message FailedStep(const std::exception& error);
 // The emitter's logo did not load; the pass goes on without it.
 Message LogoNotLoaded();

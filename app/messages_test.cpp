@@ -19,6 +19,7 @@ void PrintTo(const Message& m, std::ostream* out) {
 namespace {
 
 using Kind = platform::PrintError::Kind;
+using Conversion = invoice::ConversionError::Kind;
 
 TEST(MessagesTest, RunEndingMessages) {
   EXPECT_EQ(InvalidArgument(), (Message{.caption = "Danfe",
@@ -30,7 +31,7 @@ TEST(MessagesTest, RunEndingMessages) {
                      .text = "O Arquivo informado \"/tmp/nota ção.ini\"  não existe",
                      .error_icon = false,
                      .ends_run = kExitBadArgument}));
-  EXPECT_EQ(FailedStep(invoice::Error("'1a' is not a valid integer value")),
+  EXPECT_EQ(FailedStep(invoice::ConversionError(Conversion::kNotInteger, "1a")),
             (Message{.caption = "Danfe",
                      .text = "'1a' is not a valid integer value.",
                      .error_icon = true,
@@ -48,6 +49,19 @@ TEST(MessagesTest, FailedStepWordsTheFacts) {
     std::string text;
   };
   const Case cases[] = {
+      // The platform's own words, which users know (docs/kept-on-purpose.md).
+      {[] { throw invoice::ConversionError(Conversion::kNotInteger, ""); },
+       "'' is not a valid integer value."},
+      {[] { throw invoice::ConversionError(Conversion::kNotInteger, "1º"); },
+       "'1º' is not a valid integer value."},
+      {[] { throw invoice::ConversionError(Conversion::kNotDecimal, "1,234,56"); },
+       "'1,234,56' is not a valid floating point value."},
+      {[] { throw invoice::ConversionError(Conversion::kNotDecimal, "R$\u00a01"); },
+       "'R$\u00a01' is not a valid floating point value."},
+      {[] { throw invoice::ConversionError(Conversion::kDivisionByZero, "0,00"); },
+       "Floating point division by zero."},
+      {[] { throw invoice::ConversionError(Conversion::kOverflow, ""); },
+       "Floating point overflow."},
       {[] { throw platform::PrintError(Kind::kCannotConnect, "/run/cups/cups.sock"); },
        "Não foi possível conectar ao servidor de impressão \"/run/cups/cups.sock\"; o DANFE não "
        "foi impresso."},

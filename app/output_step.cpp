@@ -63,8 +63,7 @@ void RunOutputStep(const invoice::IniFile& data_file, const std::function<report
         "Preview=S");
     return;
   }
-  // File names in the data file are Windows-1252, here UTF-8.
-  if (const std::string pdf = data_file.ReadUtf8("Danfe", "ArquivoPDF", ""); !pdf.empty()) {
+  if (const std::string pdf = data_file.ReadText("Danfe", "ArquivoPDF", ""); !pdf.empty()) {
     report::Document document = pass();
     std::erase_if(document.pages,
                   [&](const report::Page& page) { return page.number() > total_sheets; });

@@ -85,10 +85,11 @@ TEST_F(RunTest, PrintingRule) {
 
 TEST_F(RunTest, FailedStepShowsTheErrorBoxAndKeepsTheWindow) {
   const std::string file = Write("[ide]\nserie=\n");
-  EXPECT_EQ(
-      Run({file},
-          [](const invoice::IniFile&) { throw invoice::Error("'' is not a valid integer value"); }),
-      kExitFailed);
+  EXPECT_EQ(Run({file},
+                [](const invoice::IniFile&) {
+                  throw invoice::ConversionError(invoice::ConversionError::Kind::kNotInteger, "");
+                }),
+            kExitFailed);
   EXPECT_EQ(log,
             (Log{"print danfe", "error: Danfe: '' is not a valid integer value.", "main window"}));
   Run({file}, [](const invoice::IniFile&) { throw std::runtime_error("Barcode must be numeric"); });

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "danfe/variants.h"
+#include "encoding/utf8.h"
 #include "invoice/format.h"
 #include "invoice/ini_reader.h"
 #include "invoice/item_table.h"
@@ -28,7 +29,7 @@ constexpr std::string_view kSiteEmitterAddress = "www.trevanequipamentos.com.br"
 // The first `count` characters of `text` from position `first` (from 0),
 // fewer when the text is shorter.
 std::string Substring(const std::string& text, std::size_t first, std::size_t count) {
-  return first < text.size() ? text.substr(first, count) : std::string();
+  return std::string(encoding::CodePointSubstr(text, first, count));
 }
 
 bool Shows(Shown shown, const LayoutVariant& variant) {

@@ -90,12 +90,12 @@ struct FillContext {
 };
 
 // A field's text; the empty text when the variant keeps the field out.
-// Throws invoice::Error on a value its format cannot convert. Not for
+// Throws invoice::ConversionError on a value its format cannot convert. Not for
 // kBarcode, which makes a picture.
 std::string FieldText(const Field& field, const FillContext& context);
 
 // A composer's text. Only for the composers the fill writes. Throws
-// invoice::Error on a value that does not convert.
+// invoice::ConversionError on a value that does not convert.
 std::string ComposeText(Composer composer, const FillContext& context);
 
 // Shorthands for the layout tables.

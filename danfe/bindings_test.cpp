@@ -123,11 +123,10 @@ TEST(BindingsTest, FieldFormats) {
       {Money("s", "k"), "", ""},
       {IsoDate("s", "k"), "2013-01-02", "02/01/2013"},
       {Field{.section = "s", .key = "k", .format = Format::kInvoiceNumber}, "1234",
-       "N\xBA. 000.001.234"},
-      {Field{.section = "s", .key = "k", .format = Format::kInvoiceNumber}, "x",
-       "N\xBA. 000.000.000"},
+       "Nº. 000.001.234"},
+      {Field{.section = "s", .key = "k", .format = Format::kInvoiceNumber}, "x", "Nº. 000.000.000"},
       {Field{.section = "s", .key = "k", .format = Format::kSeries, .fallback = "0"}, nullptr,
-       "S\xC9RIE 000"},
+       "SÉRIE 000"},
       {Field{.section = "s", .key = "k", .format = Format::kCnpj}, "12345678000195",
        "12.345.678/0001-95"},
       {Field{.section = "s", .key = "k", .format = Format::kAccessKey},
@@ -144,7 +143,7 @@ TEST(BindingsTest, FieldFormats) {
   }
   const invoice::IniFile bad = invoice::IniFile::Parse("[s]\nk=abc\n");
   EXPECT_THROW(FieldText(Money("s", "k"), {.data = bad, .variant = variant, .items = items}),
-               invoice::Error);
+               invoice::ConversionError);
 }
 
 // A field that the variant keeps out stays empty, whatever the file holds.

@@ -97,7 +97,7 @@ report::Document Danfe::MakeSheets() {
 // sheets come out without logo.
 void Danfe::QuickRepDanfeBeforePrint(bool&) {
   std::optional<report::Picture> logo =
-      logo_(data_file_->ReadUtf8("DadosNota", "NomeLogoDanfe", ""));
+      logo_(data_file_->ReadText("DadosNota", "NomeLogoDanfe", ""));
   if (!logo) return;
   report_->image("QRImageLogoEmp").set_picture(std::move(*logo));
   ApplyLogoLayout(variant_, *report_);

@@ -64,7 +64,7 @@ std::vector<const report::TextRun*> Texts(const report::Page& page, std::string_
   std::vector<const report::TextRun*> found;
   for (const report::PageItem& item : page.items()) {
     const auto* text = std::get_if<report::TextRun>(&item);
-    if (text && text->bytes == bytes) found.push_back(text);
+    if (text && text->text == bytes) found.push_back(text);
   }
   return found;
 }
@@ -89,17 +89,17 @@ TEST(HeadTest, PrintedTextsStandWhereTheLayoutPutsThem) {
   const Case cases[] = {
       // Stub: number and series centred in the NF-e box, the total ending at
       // 154.0 mm of the band.
-      {"N\xBA. 000.001.234", 183.25, kStubTop + 6.6 + 2.1},
-      {"S\xC9RIE 001", 186.0, kStubTop + 10.8 + 2.1},
+      {"Nº. 000.001.234", 183.25, kStubTop + 6.6 + 2.1},
+      {"SÉRIE 001", 186.0, kStubTop + 10.8 + 2.1},
       {"SEM VALOR FISCAL", kLeft + 30.4, kStubTop + 11.9 + 1.8},
       {"Valor total da nota: 300,00", kLeft + 154.0 - 27 * 0.6, kStubTop + 11.2 + 1.8},
-      {"RECEBI(EMOS) DE (IND\xDASTRIA DE M\xD3VEIS SUL LTDA) OS PRODUTOS CONSTANTES DA NOTA "
+      {"RECEBI(EMOS) DE (INDÚSTRIA DE MÓVEIS SUL LTDA) OS PRODUTOS CONSTANTES DA NOTA "
        "FISCAL INDICADA AO LADO:",
        kLeft + 1.3, kStubTop + 1.3 + 1.8},
       {"PEDIDO 778 DE 28/12/2012", kLeft + 111.9, kStubTop + 6.6 + 1.8},
       // Emitter and access key.
-      {"N\xBA. 000.001.234", kLeft + 88.6, kEmitterTop + 23.6 + 3.0},
-      {"S\xC9RIE 001", kLeft + 88.6, kEmitterTop + 27.8 + 3.0},
+      {"Nº. 000.001.234", kLeft + 88.6, kEmitterTop + 23.6 + 3.0},
+      {"SÉRIE 001", kLeft + 88.6, kEmitterTop + 27.8 + 3.0},
       {"FL 1/1", kLeft + 88.6, kEmitterTop + 31.8 + 3.0},
       {"1", kLeft + 108.3, kEmitterTop + 14.6 + 3.0},
       {"RUA A, 100 CENTRO - PORTO ALEGRE - RS - Cep: 90000-000", kLeft, kEmitterTop + 29.5 + 2.4},
@@ -117,7 +117,7 @@ TEST(HeadTest, PrintedTextsStandWhereTheLayoutPutsThem) {
       {"1", kLeft + 101.7 - 0.7, kRecipientTop + 55.4 + 2.1},  // freight code
       {"42,50", kLeft + 155.9 - 5 * 0.7, kRecipientTop + 67.8 + 2.1},
       {"11222333000144", kLeft + 153.6, kRecipientTop + 56.9 + 2.1},
-      {"DESTINAT\xC1RIO / REMETENTE", kLeft + 0.2, kRecipientTop + 1.5 + 1.5},
+      {"DESTINATÁRIO / REMETENTE", kLeft + 0.2, kRecipientTop + 1.5 + 1.5},
   };
   for (const Case& c : cases) {
     bool found = false;
@@ -203,7 +203,7 @@ TEST(HeadTest, EveryElementIsDrawnFromItsDesignBox) {
               const std::vector<report::TextLine> lines =
                   report::LayoutText(caption, face, d.box.width,
                                      d.auto_size ? report::Wrap::kNone : report::Wrap::kWordWrap);
-              if (lines.empty() || lines[0].bytes.empty()) return;  // prints nothing
+              if (lines.empty() || lines[0].text.empty()) return;  // prints nothing
               const report::TextLine line = lines[0];
               Tenths x = b.left;
               if (d.alignment == report::Align::kRight) x = b.right() - line.width;
@@ -225,7 +225,7 @@ TEST(HeadTest, EveryElementIsDrawnFromItsDesignBox) {
               }
               match = [line, x, baseline, &d, near](const report::PageItem& item) {
                 const auto* t = std::get_if<report::TextRun>(&item);
-                return t && t->bytes == line.bytes && t->font == d.font && near(t->x, x) &&
+                return t && t->text == line.text && t->font == d.font && near(t->x, x) &&
                        near(t->baseline, baseline);
               };
             }
@@ -301,7 +301,7 @@ TEST(HeadTest, EmitterAddressShowsThreeLines) {
   std::vector<double> baselines;
   for (const report::PageItem& item : doc.pages.at(0).items()) {
     const auto* t = std::get_if<report::TextRun>(&item);
-    if (t && t->bytes.starts_with("RUA")) baselines.push_back(t->baseline.mm());
+    if (t && t->text.starts_with("RUA")) baselines.push_back(t->baseline.mm());
   }
   ASSERT_EQ(baselines.size(), 3u);
   for (int line = 0; line < 3; ++line) {
@@ -347,10 +347,10 @@ TEST(HeadTest, SingleValueRules) {
       {"[transp]\nmodFrete=2\n", "QRLTipoFrete", ""},
       {"[transp]\nmodFrete=9\n", "QRLTipoFrete", ""},
       {"", "QRLTipoFrete", ""},
-      {"", "QRLNumNota", "N\xBA. 000.000.000"},
-      {"[ide]\nnNF=1234\n", "QRLNumNota2", "N\xBA. 000.001.234"},
-      {"", "QRLSerie", "S\xC9RIE 000"},
-      {"[ide]\nserie=12\n", "QRLSerie2", "S\xC9RIE 012"},
+      {"", "QRLNumNota", "Nº. 000.000.000"},
+      {"[ide]\nnNF=1234\n", "QRLNumNota2", "Nº. 000.001.234"},
+      {"", "QRLSerie", "SÉRIE 000"},
+      {"[ide]\nserie=12\n", "QRLSerie2", "SÉRIE 012"},
       {"", "QRLValorTotalCab", "Valor total da nota: "},
       {"[ICMSTot]\nvNF=1234.5\n", "QRLValorTotalCab", "Valor total da nota: 1.234,50"},
       {"[vol]\npesoB=12.345\n", "QRLPesoBruto", "12,34"},
@@ -443,18 +443,18 @@ TEST(HeadTest, HostileInstallmentCount) {
 TEST(HeadTest, BadValuesStopTheFill) {
   struct Case {
     std::string ini;
-    std::string message;
+    std::string facts;  // the failed conversion and the value
   };
   const Case cases[] = {
-      {"[ide]\nserie=\n", "'' is not a valid integer value"},
-      {"[ide]\nserie=1a\n", "'1a' is not a valid integer value"},
-      {"[ICMSTot]\nvBC=1,234.56\n", "'1,234,56' is not a valid floating point value"},
+      {"[ide]\nserie=\n", "integer ''"},
+      {"[ide]\nserie=1a\n", "integer '1a'"},
+      {"[ICMSTot]\nvBC=1,234.56\n", "decimal '1,234,56'"},
       {"[DadosNota]\nnum_parcelas=1\n[dup=1]\nnDup=1\ndVenc=2013-01-10\nvDup=abc\n",
-       "'abc' is not a valid floating point value"},
+       "decimal 'abc'"},
       // Far beyond what the installments box shows, a value still counts.
       {"[DadosNota]\nnum_parcelas=2147483647\n[dup=1]\nnDup=1\n[DUP=2000000000]\nvDup=x\n"
        "[dup=2000000001]\nvDup=y\n",
-       "'x' is not a valid floating point value"},
+       "decimal 'x'"},
   };
   for (const Case& c : cases) {
     Danfe danfe(std::make_shared<report::FixedFontMetrics>(), support::NoLogo);
@@ -462,8 +462,9 @@ TEST(HeadTest, BadValuesStopTheFill) {
     try {
       danfe.Fill(data);
       ADD_FAILURE() << "no failure for\n" << c.ini;
-    } catch (const invoice::Error& e) {
-      EXPECT_EQ(std::string(e.what()), c.message);
+    } catch (const invoice::ConversionError& e) {
+      EXPECT_EQ(std::string(invoice::ConversionError::Name(e.kind())) + " '" + e.value() + "'",
+                c.facts);
     }
   }
 }
@@ -485,7 +486,7 @@ TEST(HeadTest, SheetLabelAndFirstSheetBlock) {
       ASSERT_EQ(Texts(page, sheet).size(), 1u) << sheet;
       const double top = p == 0 ? kEmitterTop : 6.0;
       EXPECT_NEAR(Texts(page, sheet)[0]->baseline.mm(), top + 31.8 + 3.0, 1e-9);
-      EXPECT_EQ(Texts(page, "DESTINAT\xC1RIO / REMETENTE").size(), p == 0 ? 1u : 0u);
+      EXPECT_EQ(Texts(page, "DESTINATÁRIO / REMETENTE").size(), p == 0 ? 1u : 0u);
       EXPECT_EQ(Texts(page, "SEM VALOR FISCAL").size(), p == 0 ? 2u : 0u);
       EXPECT_EQ(Texts(page, "DATA DO RECEBIMENTO").size(), p == 0 ? 1u : 0u);
     }

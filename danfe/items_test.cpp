@@ -26,14 +26,15 @@ using report::Tenths;
 using testing::InvoiceFile;
 using testing::RandomDescription;
 
-// The test font with bytes two and a half times as wide, as wide as the
+// The test font with characters two and a half times as wide, as wide as the
 // real font's capitals: 1.5 mm at 6 pt, so that the 120 characters of a
 // description make up to four lines.
 class WideFont : public report::FixedFontMetrics {
  public:
   report::FaceMetrics Measure(const report::FontSpec& font) const override {
     report::FaceMetrics face = FixedFontMetrics::Measure(font);
-    for (double& advance : face.advance) advance *= 2.5;
+    for (double& advance : face.latin1) advance *= 2.5;
+    face.beyond = [narrow = face.beyond](char32_t c) { return narrow(c) * 2.5; };
     return face;
   }
 };
@@ -150,17 +151,17 @@ TEST(ItemGridTest, RowsFillTheSheetsAsThePaginationTableSays) {
       const int filled = std::min<int>(c.rows_per_sheet[s], c.items - item);
       ASSERT_EQ(codes.size(), static_cast<size_t>(filled)) << what << ", sheet " << s + 1;
       for (int r = 0; r < filled; ++r) {
-        EXPECT_EQ(codes[r].bytes, InvoiceFile::Code(++item)) << what;
+        EXPECT_EQ(codes[r].text, InvoiceFile::Code(++item)) << what;
         EXPECT_NEAR(RowTop(codes[r]), first_row[s ? 1 : 0] + 3.0 * r, 0.005)
             << what << ", sheet " << s + 1 << ", row " << r + 1;
       }
       // The headings on every sheet, the sheet label with the real count.
       const std::vector<report::TextRun> ncm = RunsAt(page, 7.0 + 82.2);
       ASSERT_FALSE(ncm.empty()) << what;
-      EXPECT_EQ(ncm.front().bytes, "NCM/SH");
+      EXPECT_EQ(ncm.front().text, "NCM/SH");
       EXPECT_NEAR(ncm.front().baseline.mm() - 1.5, heading_top[s ? 1 : 0], 0.005) << what;
       const std::string label = "FL " + std::to_string(s + 1) + "/" + std::to_string(sheets);
-      EXPECT_TRUE(std::ranges::any_of(Runs(page), [&](const auto& t) { return t.bytes == label; }))
+      EXPECT_TRUE(std::ranges::any_of(Runs(page), [&](const auto& t) { return t.text == label; }))
           << what << ": " << label;
     }
   }
@@ -219,10 +220,10 @@ TEST(ItemGridTest, BlankRowsOpenNoSheetOfTheirOwn) {
       if (!c.lines.empty()) {
         EXPECT_FALSE(codes.empty()) << "sheet " << s + 1;
       }
-      for (const report::TextRun& code : codes) EXPECT_EQ(code.bytes, InvoiceFile::Code(++item));
+      for (const report::TextRun& code : codes) EXPECT_EQ(code.text, InvoiceFile::Code(++item));
       const std::string label =
           "FL " + std::to_string(s + 1) + "/" + std::to_string(c.rows_per_sheet.size());
-      EXPECT_TRUE(std::ranges::any_of(Runs(page), [&](const auto& t) { return t.bytes == label; }))
+      EXPECT_TRUE(std::ranges::any_of(Runs(page), [&](const auto& t) { return t.text == label; }))
           << label;
     }
     EXPECT_EQ(item, static_cast<int>(c.lines.size()));
@@ -252,7 +253,7 @@ TEST(ItemGridTest, LongDescriptionsGrowTheirRowsAndPushTheNextDown) {
   const std::vector<report::TextRun> lines = Descriptions(page);
   const std::vector<std::string> two = DescriptionLines(2), three = DescriptionLines(3);
   struct Line {
-    std::string bytes;
+    std::string text;
     double baseline;
   };
   const Line expected[] = {
@@ -262,7 +263,7 @@ TEST(ItemGridTest, LongDescriptionsGrowTheirRowsAndPushTheNextDown) {
   };
   ASSERT_EQ(lines.size(), std::size(expected));
   for (size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_EQ(lines[i].bytes, expected[i].bytes) << "line " << i + 1;
+    EXPECT_EQ(lines[i].text, expected[i].text) << "line " << i + 1;
     EXPECT_NEAR(lines[i].baseline.mm(), expected[i].baseline, 0.005) << "line " << i + 1;
   }
 
@@ -291,21 +292,21 @@ TEST(ItemGridTest, ARowGrowingAtTheFootOfASheetGoesOnOnTheNext) {
 
   const std::vector<report::TextRun> first = Descriptions(p.doc.pages[0]);
   ASSERT_EQ(first.size(), 27u);
-  EXPECT_EQ(first.back().bytes, three[0]);
+  EXPECT_EQ(first.back().text, three[0]);
   EXPECT_NEAR(first.back().baseline.mm(), 234.2 + 2.0, 0.005);
 
   // Below the headings of sheet 2 the rest of the description, from the
   // description's own top, then row 28 after the grown continuation.
   const std::vector<report::TextRun> second = Descriptions(p.doc.pages[1]);
   ASSERT_EQ(second.size(), 3u);
-  EXPECT_EQ(second[0].bytes, three[1]);
+  EXPECT_EQ(second[0].text, three[1]);
   EXPECT_NEAR(second[0].baseline.mm(), 64.4 + 2.0, 0.005);
-  EXPECT_EQ(second[1].bytes, three[2]);
+  EXPECT_EQ(second[1].text, three[2]);
   EXPECT_NEAR(second[1].baseline.mm(), 64.4 + 4.4, 0.005);
-  EXPECT_EQ(second[2].bytes, "DEPOIS");
+  EXPECT_EQ(second[2].text, "DEPOIS");
   const std::vector<report::TextRun> codes = Codes(p.doc.pages[1]);
   ASSERT_EQ(codes.size(), 1u);
-  EXPECT_EQ(codes[0].bytes, "P0028");
+  EXPECT_EQ(codes[0].text, "P0028");
   EXPECT_NEAR(RowTop(codes[0]), 64.4 + 5.4, 0.005);
 }
 
@@ -332,17 +333,17 @@ TEST(ItemGridTest, NoItemLineIsLost) {
     for (const report::TextRun& t : Runs(page)) {
       if (t.baseline.mm() < 60.0 || t.baseline.mm() > 238.1) continue;
       if (Near(t.x, kCodeX) && t.font.size == 5) {
-        ++seen[t.bytes];
+        ++seen[t.text];
         joined.emplace_back();
         row_on_sheet = true;
       } else if (Near(t.x, kDescriptionX) && t.font.size == 6) {
         ASSERT_FALSE(joined.empty());
         if (!row_on_sheet) ++continued;
-        joined.back() += t.bytes;
+        joined.back() += t.text;
       }
     }
     const std::string label = "FL " + std::to_string(page.number()) + "/" + std::to_string(sheets);
-    EXPECT_TRUE(std::ranges::any_of(Runs(page), [&](const auto& t) { return t.bytes == label; }))
+    EXPECT_TRUE(std::ranges::any_of(Runs(page), [&](const auto& t) { return t.text == label; }))
         << label;
   }
   ASSERT_EQ(seen.size(), 200u);
@@ -414,7 +415,7 @@ TEST(ItemGridTest, TheCstHeadingFollowsTheTaxRegime) {
     Printed p(file);
     const std::vector<report::TextRun> heading = RunsAt(p.doc.pages[0], 7.0 + 92.6);
     ASSERT_EQ(heading.size(), 1u);
-    EXPECT_EQ(heading[0].bytes, c.heading) << (c.crt ? c.crt : "no CRT") << ", " << c.items;
+    EXPECT_EQ(heading[0].text, c.heading) << (c.crt ? c.crt : "no CRT") << ", " << c.items;
   }
 }
 
@@ -424,9 +425,9 @@ TEST(ItemGridTest, TheDefaultGridHasNoFinalPriceColumn) {
   Printed p(file);
   const report::Page& page = p.doc.pages[0];
   for (const report::TextRun& t : Runs(page)) {
-    EXPECT_NE(t.bytes, "P. FINAL");
+    EXPECT_NE(t.text, "P. FINAL");
     const bool in_rows = t.baseline.mm() > 151.9 && t.baseline.mm() < 238.1;
-    EXPECT_FALSE(in_rows && t.x.mm() > 7.0 + 71.0 && t.x.mm() < 7.0 + 81.0) << t.bytes;
+    EXPECT_FALSE(in_rows && t.x.mm() > 7.0 + 71.0 && t.x.mm() < 7.0 + 81.0) << t.text;
   }
   for (const report::PageItem& item : page.items()) {
     const auto* l = std::get_if<report::Line>(&item);
@@ -470,14 +471,12 @@ TEST(FooterTest, TextsStandWhereTheLayoutPutsThem) {
     double baseline;
   };
   const Case cases[] = {
-      {"C\xC1LCULO DO ISSQN", 7.0, kTop + 0.4 + 1.5},
+      {"CÁLCULO DO ISSQN", 7.0, kTop + 0.4 + 1.5},
       {"12345", 7.0 + 39.7 - 5 * 0.7, kTop + 5.1 + 2.1},
       {"1.500,00", 7.0 + 89.6 - 8 * 0.7, kTop + 5.1 + 2.1},
       {"1.500,00", 7.0 + 130.9 - 8 * 0.7, kTop + 5.1 + 2.1},
       {"75,00", 7.0 + 194.4 - 5 * 0.7, kTop + 4.9 + 2.1},
-      {"INFORMA\xC7\xD5"
-       "ES COMPLEMENTARES",
-       7.0 + 0.4, kTop + 11.9 + 1.8},
+      {"INFORMAÇÕES COMPLEMENTARES", 7.0 + 0.4, kTop + 11.9 + 1.8},
       {"PEDIDO 778", 7.0 + 1.3, kTop + 15.1 + 1.8},
       {"Protocolo: ", 7.0 + 1.3, kTop + 15.1 + 2.4 + 1.8},
       {"Gerada pelo sistema KOLVE - www.kolve.com.br - (54) - 3045-7700", 7.0 + 32.9,
@@ -485,7 +484,7 @@ TEST(FooterTest, TextsStandWhereTheLayoutPutsThem) {
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(std::ranges::any_of(runs, [&](const report::TextRun& t) {
-      return t.bytes == c.text && Near(t.x, c.x) && Near(t.baseline, c.baseline);
+      return t.text == c.text && Near(t.x, c.x) && Near(t.baseline, c.baseline);
     })) << c.text;
   }
 }
@@ -499,7 +498,7 @@ TEST(FooterTest, WithoutIssqnTotalsTheBoxesShowOnlyTheirCaptions) {
   for (const char* label : {"QRLValorTotalServicos", "QRLBaseCalcISSQN", "QRLValorISSQN"}) {
     EXPECT_EQ(p.danfe.report().label(label).caption(), "") << label;
   }
-  EXPECT_EQ(RunsAt(p.doc.pages[0], 7.0 + 145.7).at(0).bytes, "VALOR DO ISSQN");
+  EXPECT_EQ(RunsAt(p.doc.pages[0], 7.0 + 145.7).at(0).text, "VALOR DO ISSQN");
 }
 
 TEST(FooterTest, AnIssqnValueThatDoesNotConvertStopsTheFill) {
@@ -507,7 +506,7 @@ TEST(FooterTest, AnIssqnValueThatDoesNotConvertStopsTheFill) {
   file.Set("ISSQNtot", "vBC", "1,500.00");
   Danfe danfe(std::make_shared<report::FixedFontMetrics>(), support::NoLogo);
   const invoice::IniFile data = file.Parse();
-  EXPECT_THROW(danfe.Fill(data), invoice::Error);
+  EXPECT_THROW(danfe.Fill(data), invoice::ConversionError);
   // The fill stopped at the base: the value before it is there, the system
   // line after it is not.
   EXPECT_EQ(danfe.report().label("QRLValorTotalServicos").caption(), "1.500,00");
@@ -543,7 +542,7 @@ TEST(FooterTest, AdditionalDataWrapsAndIsCutAtTheBoxHeight) {
     std::vector<double> baselines;
     for (const report::TextRun& t : RunsAt(p.doc.pages[0], 7.0 + 1.3)) {
       if (t.baseline.mm() > 238.1 + 15.1) {
-        lines.push_back(t.bytes);
+        lines.push_back(t.text);
         baselines.push_back(t.baseline.mm());
       }
     }

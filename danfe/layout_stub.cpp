@@ -26,7 +26,7 @@ std::vector<Row> ReceiptStubRows() {
                   .font = Pt(6)},
       LabelDesign{.name = "QRLabel4",
                   .box = MmBox(28.0, 6.6, 49.5, 3.4),
-                  .caption = "IDENTIFICA\xC7\xC3O E ASSINATURA DO RECEBEDOR",
+                  .caption = "IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR",
                   .tag = kStaticTag,
                   .auto_size = true,
                   .transparent = true,

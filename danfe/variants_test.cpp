@@ -56,8 +56,8 @@ struct State {
   std::optional<Tenths> height = {};
 };
 
-const std::string kName = "IND\xDASTRIA DE M\xD3VEIS SUL LTDA";
-const std::string kFantasy = "M\xD3VEIS SUL";
+const std::string kName = "INDÚSTRIA DE MÓVEIS SUL LTDA";
+const std::string kFantasy = "MÓVEIS SUL";
 const std::string kAddress = "RUA A, 100 CENTRO - PORTO ALEGRE - RS - Cep: 90000-000";
 const std::string kSiteAddress = kAddress + "\r\nsite: www.trevanequipamentos.com.br";
 
@@ -274,7 +274,7 @@ std::vector<report::TextRun> Runs(const report::Page& page) {
 
 bool PrintedAt(const report::Page& page, const std::string& text, double x, double baseline) {
   for (const report::TextRun& t : Runs(page)) {
-    if (t.bytes == text && std::abs(t.x.mm() - x) < 0.005 &&
+    if (t.text == text && std::abs(t.x.mm() - x) < 0.005 &&
         std::abs(t.baseline.mm() - baseline) < 0.005) {
       return true;
     }
@@ -284,7 +284,7 @@ bool PrintedAt(const report::Page& page, const std::string& text, double x, doub
 
 bool Drawn(const report::Page& page, const std::string& text) {
   for (const report::TextRun& t : Runs(page)) {
-    if (t.bytes == text) return true;
+    if (t.text == text) return true;
   }
   return false;
 }
@@ -324,7 +324,7 @@ TEST(VariantsTest, WideLogoSheetsShowTheNamesAsTwoPlainLines) {
     EXPECT_TRUE(PrintedAt(page, kFantasy, 7.0 + 0.6, top + 22.1 + 2.4)) << page.number();
     EXPECT_TRUE(PrintedAt(page, kName, 7.0 + 0.6, top + 25.5 + 2.4)) << page.number();
     int centred = 0;
-    for (const report::TextRun& t : Runs(page)) centred += t.bytes == kName && t.font.bold;
+    for (const report::TextRun& t : Runs(page)) centred += t.text == kName && t.font.bold;
     EXPECT_EQ(centred, 0) << page.number();
   }
 }

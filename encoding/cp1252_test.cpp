@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "encoding/utf8.h"
+
 namespace encoding {
 namespace {
 
@@ -27,6 +29,16 @@ TEST(Cp1252Test, EveryByteIsACharacterOfItsOwn) {
   EXPECT_EQ(texts.size(), 256u);
   EXPECT_EQ(Cp1252CodePoint(0x80), U'€');
   EXPECT_EQ(Cp1252CodePoint(0xE3), U'ã');
+}
+
+TEST(Cp1252Test, EveryCharacterOfTheCodePageGoesBackToItsByte) {
+  for (int b = 0; b < 256; ++b) {
+    EXPECT_EQ(Cp1252Byte(Cp1252CodePoint(static_cast<unsigned char>(b))), b) << b;
+  }
+  EXPECT_EQ(Cp1252Byte(U'\u0080'), -1);  // the byte 0x80 is the euro sign
+  EXPECT_EQ(Cp1252Byte(U'\u0151'), -1);  // ő
+  EXPECT_EQ(Cp1252Byte(U'\u65e5'), -1);
+  EXPECT_EQ(Cp1252Byte(kReplacementCharacter), -1);
 }
 
 }  // namespace

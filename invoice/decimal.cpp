@@ -4,7 +4,6 @@
 #include <limits>
 #include <optional>
 
-#include "encoding/cp1252.h"
 #include "invoice/error.h"
 
 namespace invoice {
@@ -104,7 +103,7 @@ std::string WithComma(std::string_view text) {
 Decimal ParseDecimal(std::string_view text) {
   const std::string t = WithComma(text);
   if (auto value = Parse(t)) return *value;
-  throw Error("'" + encoding::Cp1252ToUtf8(t) + "' is not a valid floating point value");
+  throw ConversionError(ConversionError::Kind::kNotDecimal, t);
 }
 
 Decimal ParseDecimal(std::string_view text, Decimal fallback) {

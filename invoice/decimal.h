@@ -28,9 +28,9 @@ class Decimal {
 // an optional sign, digits, optionally "," and digits, optionally an exponent
 // ("E" or "e", optional sign, digits), blanks. At least one digit or the ","
 // must come before the exponent. The number is rounded to four decimals,
-// halves to even. Throws invoice::Error "'t' is not a valid floating point
-// value" (t being the text after the replacement) when the text does not
-// fit or the number is out of range.
+// halves to even. Throws invoice::ConversionError kNotDecimal with the text
+// after the replacement when the text does not fit or the number is out of
+// range.
 Decimal ParseDecimal(std::string_view text);
 // The same, giving `fallback` instead of failing.
 Decimal ParseDecimal(std::string_view text, Decimal fallback);

@@ -10,8 +10,9 @@ namespace {
 std::string Parsed(const std::string& text) {
   try {
     return std::to_string(ParseDecimal(text).units());
-  } catch (const Error& e) {
-    return std::string("fails: ") + e.what();
+  } catch (const ConversionError& e) {
+    return std::string("fails: ") + std::string(ConversionError::Name(e.kind())) + " '" +
+           e.value() + "'";
   }
 }
 
@@ -46,20 +47,19 @@ TEST(DecimalTest, ParseDecimal) {
       {"1E-99999999999999999999", "0"},
       {"922337203685477.5807", "9223372036854775807"},
       {"-922337203685477.5808", "-9223372036854775808"},
-      {"922337203685477.5808", "fails: '922337203685477,5808' is not a valid floating point value"},
-      {"922337203685477.58075",
-       "fails: '922337203685477,58075' is not a valid floating point value"},
-      {"1E16", "fails: '1E16' is not a valid floating point value"},
-      {"1E99999999999999", "fails: '1E99999999999999' is not a valid floating point value"},
-      {"", "fails: '' is not a valid floating point value"},
-      {"-", "fails: '-' is not a valid floating point value"},
-      {"E5", "fails: 'E5' is not a valid floating point value"},
-      {"abc", "fails: 'abc' is not a valid floating point value"},
-      {"1,234.56", "fails: '1,234,56' is not a valid floating point value"},
-      {"1 2", "fails: '1 2' is not a valid floating point value"},
-      {"1\t", "fails: '1\t' is not a valid floating point value"},
-      {"0x10", "fails: '0x10' is not a valid floating point value"},
-      {"--1", "fails: '--1' is not a valid floating point value"},
+      {"922337203685477.5808", "fails: decimal '922337203685477,5808'"},
+      {"922337203685477.58075", "fails: decimal '922337203685477,58075'"},
+      {"1E16", "fails: decimal '1E16'"},
+      {"1E99999999999999", "fails: decimal '1E99999999999999'"},
+      {"", "fails: decimal ''"},
+      {"-", "fails: decimal '-'"},
+      {"E5", "fails: decimal 'E5'"},
+      {"abc", "fails: decimal 'abc'"},
+      {"1,234.56", "fails: decimal '1,234,56'"},
+      {"1 2", "fails: decimal '1 2'"},
+      {"1\t", "fails: decimal '1\t'"},
+      {"0x10", "fails: decimal '0x10'"},
+      {"--1", "fails: decimal '--1'"},
   };
   for (const auto& c : cases) EXPECT_EQ(Parsed(c.text), c.units) << "text: " << c.text;
 }

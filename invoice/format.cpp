@@ -1,6 +1,6 @@
 #include "invoice/format.h"
 
-#include "encoding/cp1252.h"
+#include "encoding/utf8.h"
 #include "invoice/decimal.h"
 #include "invoice/error.h"
 #include "invoice/ini_reader.h"
@@ -38,7 +38,7 @@ std::string FormatMoney(std::string_view text) {
 
 std::string FormatIsoDate(std::string_view text) {
   auto part = [&](size_t from, size_t count) {
-    return from < text.size() ? std::string(text.substr(from, count)) : std::string();
+    return std::string(encoding::CodePointSubstr(text, from, count));
   };
   return part(8, 2) + "/" + part(5, 2) + "/" + part(0, 4);
 }
@@ -49,9 +49,11 @@ std::string ZeroPad(std::int64_t n, int width) {
 }
 
 std::string ApplyMask(std::string_view mask, std::string_view value) {
-  std::string result(value);
+  // Positions are characters of the value.
+  std::u32string result;
+  for (size_t at = 0; at < value.size();) result += encoding::NextCodePoint(value, at);
   size_t p = 1;
-  auto insert_literal = [&](char c) { result.insert(p++ - 1, 1, c); };
+  auto insert_literal = [&](char c) { result.insert(p++ - 1, 1, static_cast<unsigned char>(c)); };
   for (size_t i = 0; i < mask.size() && mask[i] != ';'; ++i) {
     const char c = mask[i];
     if (c == '\\') {
@@ -65,24 +67,27 @@ std::string ApplyMask(std::string_view mask, std::string_view value) {
       insert_literal(c);
     }
   }
-  return result;
+  std::string text;
+  text.reserve(result.size());
+  for (const char32_t c : result) encoding::AppendUtf8(text, c);
+  return text;
 }
 
 std::string FormatInvoiceNumber(std::int32_t n) {
-  return "N\xBA. " + ApplyMask(kInvoiceNumberMask, ZeroPad(n, 9));
+  return "Nº. " + ApplyMask(kInvoiceNumberMask, ZeroPad(n, 9));
 }
 
 std::string FormatSeries(std::string_view text) {
   std::int32_t n = 0;
   if (!ParseIniInteger(text, n)) {
-    throw Error("'" + encoding::Cp1252ToUtf8(text) + "' is not a valid integer value");
+    throw ConversionError(ConversionError::Kind::kNotInteger, std::string(text));
   }
   const std::int64_t wide = n;
   const std::uint64_t magnitude =
       wide < 0 ? static_cast<std::uint64_t>(-wide) : static_cast<std::uint64_t>(wide);
   std::string digits = std::to_string(magnitude);
   if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
-  return std::string("S\xC9RIE ") + (n < 0 ? "-" : "") + digits;
+  return std::string("SÉRIE ") + (n < 0 ? "-" : "") + digits;
 }
 
 }  // namespace invoice

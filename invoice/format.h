@@ -40,8 +40,8 @@ std::string ApplyMask(std::string_view mask, std::string_view value);
 // "Nº. 000.001.234".
 std::string FormatInvoiceNumber(std::int32_t n);
 
-// "SÉRIE 001". Throws invoice::Error "'text' is not a valid integer value"
-// when the text is not an integer of the data file's syntax.
+// "SÉRIE 001". Throws invoice::ConversionError kNotInteger when the text is
+// not an integer of the data file's syntax.
 std::string FormatSeries(std::string_view text);
 
 }  // namespace invoice

@@ -12,8 +12,9 @@ namespace {
 std::string Outcome(const std::function<std::string()>& f) {
   try {
     return f();
-  } catch (const Error& e) {
-    return std::string("fails: ") + e.what();
+  } catch (const ConversionError& e) {
+    return std::string("fails: ") + std::string(ConversionError::Name(e.kind())) + " '" +
+           e.value() + "'";
   }
 }
 
@@ -51,41 +52,33 @@ TEST(FormatTest, Operations) {
       {"FormatMoney", [] { return FormatMoney("922337203685477.5807"); }, "922.337.203.685.477,58"},
       {"FormatMoney", [] { return FormatMoney("-922337203685477.5808"); },
        "-922.337.203.685.477,58"},
-      {"FormatMoney", [] { return FormatMoney("1,234.56"); },
-       "fails: '1,234,56' is not a valid floating point value"},
-      {"FormatMoney", [] { return FormatMoney("abc"); },
-       "fails: 'abc' is not a valid floating point value"},
-      // Messages are UTF-8, the data file's values Windows-1252.
-      {"FormatMoney",
-       [] {
-         return FormatMoney(
-             "R$\xA0"
-             "1");
-       },
-       "fails: 'R$\u00a01' is not a valid floating point value"},
+      {"FormatMoney", [] { return FormatMoney("1,234.56"); }, "fails: decimal '1,234,56'"},
+      {"FormatMoney", [] { return FormatMoney("abc"); }, "fails: decimal 'abc'"},
+      {"FormatMoney", [] { return FormatMoney("R$\u00a01"); }, "fails: decimal 'R$\u00a01'"},
       {"FormatIsoDate", [] { return FormatIsoDate("2024-03-15"); }, "15/03/2024"},
       {"FormatIsoDate", [] { return FormatIsoDate("2024-03-15T10:30:00-03:00"); }, "15/03/2024"},
       {"FormatIsoDate", [] { return FormatIsoDate(""); }, "//"},
       {"FormatIsoDate", [] { return FormatIsoDate("2024-3-5"); }, "/3-/2024"},
       {"FormatIsoDate", [] { return FormatIsoDate("2024-03-1"); }, "1/03/2024"},
+      // Positions count characters.
+      {"FormatIsoDate", [] { return FormatIsoDate("2024-03-ção"); }, "çã/03/2024"},
+      {"FormatIsoDate", [] { return FormatIsoDate("çççç-ã"); }, "/ã/çççç"},
       {"ZeroPad", [] { return ZeroPad(1234, 9); }, "000001234"},
       {"ZeroPad", [] { return ZeroPad(-5, 9); }, "0000000-5"},
       {"ZeroPad", [] { return ZeroPad(1234567890, 9); }, "234567890"},
       {"ZeroPad", [] { return ZeroPad(-2147483648LL, 9); }, "147483648"},
-      {"FormatInvoiceNumber", [] { return FormatInvoiceNumber(1234); }, "N\xBA. 000.001.234"},
-      {"FormatInvoiceNumber", [] { return FormatInvoiceNumber(0); }, "N\xBA. 000.000.000"},
-      {"FormatInvoiceNumber", [] { return FormatInvoiceNumber(-5); }, "N\xBA. 000.000.0-5"},
-      {"FormatSeries", [] { return FormatSeries("1"); }, "S\xC9RIE 001"},
-      {"FormatSeries", [] { return FormatSeries("1234"); }, "S\xC9RIE 1234"},
-      {"FormatSeries", [] { return FormatSeries("-1"); }, "S\xC9RIE -001"},
-      {"FormatSeries", [] { return FormatSeries("0"); }, "S\xC9RIE 000"},
-      {"FormatSeries", [] { return FormatSeries("0x1F"); }, "S\xC9RIE 031"},
-      {"FormatSeries", [] { return FormatSeries("-2147483648"); }, "S\xC9RIE -2147483648"},
-      {"FormatSeries", [] { return FormatSeries(""); }, "fails: '' is not a valid integer value"},
-      {"FormatSeries", [] { return FormatSeries("1.0"); },
-       "fails: '1.0' is not a valid integer value"},
-      {"FormatSeries", [] { return FormatSeries("1\xBA"); },
-       "fails: '1\u00ba' is not a valid integer value"},
+      {"FormatInvoiceNumber", [] { return FormatInvoiceNumber(1234); }, "Nº. 000.001.234"},
+      {"FormatInvoiceNumber", [] { return FormatInvoiceNumber(0); }, "Nº. 000.000.000"},
+      {"FormatInvoiceNumber", [] { return FormatInvoiceNumber(-5); }, "Nº. 000.000.0-5"},
+      {"FormatSeries", [] { return FormatSeries("1"); }, "SÉRIE 001"},
+      {"FormatSeries", [] { return FormatSeries("1234"); }, "SÉRIE 1234"},
+      {"FormatSeries", [] { return FormatSeries("-1"); }, "SÉRIE -001"},
+      {"FormatSeries", [] { return FormatSeries("0"); }, "SÉRIE 000"},
+      {"FormatSeries", [] { return FormatSeries("0x1F"); }, "SÉRIE 031"},
+      {"FormatSeries", [] { return FormatSeries("-2147483648"); }, "SÉRIE -2147483648"},
+      {"FormatSeries", [] { return FormatSeries(""); }, "fails: integer ''"},
+      {"FormatSeries", [] { return FormatSeries("1.0"); }, "fails: integer '1.0'"},
+      {"FormatSeries", [] { return FormatSeries("1º"); }, "fails: integer '1\u00ba'"},
       {"ApplyMask CNPJ", [] { return ApplyMask(kCnpjMask, "12345678000100"); },
        "12.345.678/0001-00"},
       {"ApplyMask CNPJ", [] { return ApplyMask(kCnpjMask, "12345678900"); }, "12.345.678/900 -  "},
@@ -97,6 +90,8 @@ TEST(FormatTest, Operations) {
       {"ApplyMask CPF", [] { return ApplyMask(kCpfMask, "12345678900"); }, "123.456.789-00"},
       {"ApplyMask CPF", [] { return ApplyMask(kCpfMask, ""); }, "   .   .   -  "},
       {"ApplyMask CPF", [] { return ApplyMask(kCpfMask, "1234"); }, "123.4  .   -  "},
+      {"ApplyMask CPF", [] { return ApplyMask(kCpfMask, "ÇÃ€4"); }, "ÇÃ€.4  .   -  "},
+      {"ApplyMask CPF", [] { return ApplyMask(kCpfMask, "123ção7890123"); }, "123.ção.789-0123"},
       {"ApplyMask key", [] { return ApplyMask(kAccessKeyMask, "0"); }, "0" + std::string(53, ' ')},
       {"ApplyMask key", [] { return ApplyMask(kAccessKeyMask, ""); }, std::string(54, ' ')},
       {"ApplyMask key",

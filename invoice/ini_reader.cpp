@@ -8,24 +8,26 @@
 #include <system_error>
 
 #include "encoding/cp1252.h"
+#include "encoding/utf8.h"
 #include "invoice/error.h"
 
 namespace invoice {
 namespace {
 
-// Letter case folding of Windows-1252: ASCII and the accented Latin letters.
-unsigned char Fold(unsigned char c) {
+// Letter case folding of the letters of Windows-1252: ASCII and the accented
+// Latin letters. Each pair has the same length in UTF-8.
+char32_t Fold(char32_t c) {
   if (c >= 'A' && c <= 'Z') return c + 32;
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
   switch (c) {
-    case 0x8A:
-      return 0x9A;  // Š
-    case 0x8C:
-      return 0x9C;  // Œ
-    case 0x8E:
-      return 0x9E;  // Ž
-    case 0x9F:
-      return 0xFF;  // Ÿ
+    case U'Š':
+      return U'š';
+    case U'Œ':
+      return U'œ';
+    case U'Ž':
+      return U'ž';
+    case U'Ÿ':
+      return U'ÿ';
     default:
       return c;
   }
@@ -45,7 +47,11 @@ std::string_view CleanValue(std::string_view v) {
     v = v.substr(1, v.size() - 2);
   }
   if (size_t nul = v.find('\0'); nul != std::string_view::npos) v = v.substr(0, nul);
-  if (v.size() > IniFile::kMaxValueLength) v = v.substr(0, IniFile::kMaxValueLength);
+  // Every byte of the file is one character: the file's cut, counted in
+  // characters.
+  if (v.size() > IniFile::kMaxValueLength) {
+    v = encoding::CodePointSubstr(v, 0, IniFile::kMaxValueLength);
+  }
   return v;
 }
 
@@ -56,20 +62,32 @@ int HexDigit(char c) {
   return -1;
 }
 
+// The next character of a name, folded; names are mostly ASCII.
+char32_t NextFolded(std::string_view s, size_t& at) {
+  const auto byte = static_cast<unsigned char>(s[at]);
+  if (byte < 0x80) {
+    ++at;
+    return byte >= 'A' && byte <= 'Z' ? byte + 32 : byte;
+  }
+  return Fold(encoding::NextCodePoint(s, at));
+}
+
 }  // namespace
 
 size_t IniFile::CaseFoldHash::operator()(std::string_view s) const {
   size_t h = 14695981039346656037ull;
-  for (char c : s) h = (h ^ Fold(static_cast<unsigned char>(c))) * 1099511628211ull;
+  for (size_t at = 0; at < s.size();) h = (h ^ NextFolded(s, at)) * 1099511628211ull;
   return h;
 }
 
 bool IniFile::CaseFoldEqual::operator()(std::string_view a, std::string_view b) const {
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Fold(static_cast<unsigned char>(a[i])) != Fold(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
+  size_t i = 0;
+  size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (NextFolded(a, i) != NextFolded(b, j)) return false;
+  }
+  return i == a.size() && j == b.size();
 }
 
 IniFile IniFile::Load(const std::filesystem::path& path) {
@@ -84,12 +102,11 @@ IniFile IniFile::Load(const std::filesystem::path& path) {
   return Parse(bytes);
 }
 
-IniFile IniFile::Parse(std::string_view input) {
+IniFile IniFile::Parse(std::string_view windows_1252) {
   IniFile ini;
-  auto owned = std::make_unique<std::string>(input);
-  std::string_view rest = *owned;
-  ini.bytes_ = std::move(owned);
-  if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
+  if (windows_1252.substr(0, 3) == "\xEF\xBB\xBF") windows_1252.remove_prefix(3);
+  ini.text_ = std::make_unique<const std::string>(encoding::Cp1252ToUtf8(windows_1252));
+  std::string_view rest = *ini.text_;
 
   Keys* current = nullptr;  // null outside a section and inside a repeated one
   while (!rest.empty()) {
@@ -136,12 +153,6 @@ std::string IniFile::ReadText(std::string_view section, std::string_view key,
                               std::string_view fallback) const {
   const std::string_view* value = Find(section, key);
   return std::string(value ? *value : fallback);
-}
-
-std::string IniFile::ReadUtf8(std::string_view section, std::string_view key,
-                              std::string_view fallback) const {
-  const std::string_view* value = Find(section, key);
-  return value ? encoding::Cp1252ToUtf8(*value) : std::string(fallback);
 }
 
 std::int32_t IniFile::ReadInt(std::string_view section, std::string_view key,

@@ -10,19 +10,22 @@
 
 namespace invoice {
 
-// The invoice data file: an INI text in Windows-1252, read once and answered
-// from memory.
+// The invoice data file: an INI text in Windows-1252, read once, decoded to
+// UTF-8 and answered from memory. Names and values are UTF-8.
 //
 // - "[name]" opens a section; names of sections and keys compare without
-//   regard to letter case. Blanks (spaces, tabs) around names and values go.
+//   regard to letter case, for the letters of Windows-1252 (ASCII, the
+//   accented Latin letters, Š Œ Ž Ÿ). Blanks (spaces, tabs) around names and
+//   values go.
 // - "key=value" defines a key; a value in one matching pair of double or
-//   single quotes loses them. Values are cut at a NUL byte and at 2047 bytes.
+//   single quotes loses them. Values are cut at a NUL byte and at 2047 bytes
+//   of the file, that is 2047 characters.
 // - Lines end with LF, CRLF or a lone CR. Lines starting with ";" are
 //   comments, and so is any line inside a section that holds no "=".
 // - A section or key that occurs more than once counts at its first
 //   occurrence; the lines of a repeated section are ignored.
 // - A UTF-8 byte-order mark at the start of the file is skipped; every other
-//   byte is taken over unchanged.
+//   byte is the Windows-1252 character it stands for.
 class IniFile {
  public:
   static constexpr size_t kMaxValueLength = 2047;
@@ -31,16 +34,11 @@ class IniFile {
 
   // Reads the whole file. Throws invoice::ReadError when it cannot be read.
   static IniFile Load(const std::filesystem::path& path);
-  static IniFile Parse(std::string_view bytes);
+  static IniFile Parse(std::string_view windows_1252);
 
   // The value of the key, or `fallback` when the section or the key is
   // missing. A key present with an empty value gives the empty text.
   std::string ReadText(std::string_view section, std::string_view key,
-                       std::string_view fallback) const;
-  // The value as ReadText gives it, decoded from Windows-1252 to UTF-8: for
-  // values that leave the sheets, such as file names. The fallback is UTF-8
-  // already.
-  std::string ReadUtf8(std::string_view section, std::string_view key,
                        std::string_view fallback) const;
   // The key converted by ParseIniInteger, or `fallback` when it is missing or
   // does not convert.
@@ -61,9 +59,9 @@ class IniFile {
   };
   using Keys = std::unordered_map<std::string_view, std::string_view, CaseFoldHash, CaseFoldEqual>;
 
-  // Names and values are views into the file's bytes, which the pointer keeps
+  // Names and values are views into the decoded file, which the pointer keeps
   // in place when the IniFile moves.
-  std::unique_ptr<const std::string> bytes_;
+  std::unique_ptr<const std::string> text_;
   std::unordered_map<std::string_view, Keys, CaseFoldHash, CaseFoldEqual> sections_;
 };
 

@@ -27,7 +27,13 @@ TEST(IniReaderTest, ReadText) {
       {"[CHAVEACESSO]\nID=123\n", "chaveacesso", "id", "123"},
       {"[Danfe]\nPreview=S\n", "DANFE", "PREVIEW", "S"},
       {"[det nItem=2]\nxProd=B\n", "DET NITEM=2", "xprod", "B"},
-      {"[\xC1gua]\nk=1\n", "\xE1gua", "K", "1"},
+      // The file is Windows-1252, names asked for are UTF-8; the accented
+      // letters of the code page compare without regard to case too.
+      {"[\xC1gua]\nk=1\n", "água", "K", "1"},
+      {"[\xE1GUA]\n\xC7=1\n", "Água", "ç", "1"},
+      {"[\x8A\x8C\x8E\x9F]\nk=1\n", "šœžÿ", "k", "1"},
+      {"[\xD7]\nk=1\n", "÷", "k", "(default)"},
+      {"[\xC1gua]\nk=1\n", "\xC1gua", "k", "(default)"},
       // The number is part of the name.
       {"[det nItem=02]\nxProd=B\n", "det nItem=2", "xProd", "(default)"},
       // Missing section or key gives the default; an empty value does not.
@@ -63,9 +69,11 @@ TEST(IniReaderTest, ReadText) {
       // A section name holding "=" and one cut by the last "]".
       {"[dup=1]\nvDup=10.00\n", "dup=1", "vDup", "10.00"},
       {"[a]b]\nk=1\n", "a]b", "k", "1"},
-      // Bytes pass through unchanged; a UTF-8 file shows two bytes per accent.
-      {"[emit]\nxNome=S\xC3O PAULO \x80\n", "emit", "xNome", "S\xC3O PAULO \x80"},
-      {"[emit]\nxNome=S\xC3\x83O\n", "emit", "xNome", "S\xC3\x83O"},
+      // Every byte is its Windows-1252 character, given in UTF-8; a UTF-8
+      // file shows two characters per accent.
+      {"[emit]\nxNome=S\xC3O PAULO \x80\n", "emit", "xNome", "SÃO PAULO €"},
+      {"[emit]\nxNome=S\xC3\x83O\n", "emit", "xNome", "SÃƒO"},
+      {"[emit]\nxNome=\x81\x9D\n", "emit", "xNome", "\u0081\u009d"},
       // A UTF-8 byte-order mark does not hide the first section.
       {"\xEF\xBB\xBF[ide]\nnNF=5\n", "ide", "nNF", "5"},
   };
@@ -82,6 +90,11 @@ TEST(IniReaderTest, ValuesAreCutAt2047CharactersAndAtNul) {
                                      "\n[b]\nk=" + std::string("ab\0cd", 5) + "\n");
   EXPECT_EQ(ini.ReadText("infAdic", "infCpl", ""), std::string(2047, 'x'));
   EXPECT_EQ(ini.ReadText("b", "k", ""), "ab");
+  // 2047 bytes of the file, each one character, however long in UTF-8.
+  const IniFile accents = IniFile::Parse("[a]\nk=" + std::string(3000, '\xE7') + "\n");
+  std::string cut;
+  for (int i = 0; i < 2047; ++i) cut += "ç";
+  EXPECT_EQ(accents.ReadText("a", "k", ""), cut);
 }
 
 TEST(IniReaderTest, ReadInt) {
@@ -158,11 +171,11 @@ std::string LoadFailure(const std::filesystem::path& path) {
   return "(no failure)";
 }
 
-TEST(IniReaderTest, ReadUtf8DecodesWindows1252) {
+TEST(IniReaderTest, ValuesAndFallbacksAreUtf8) {
   const IniFile ini = IniFile::Parse("[Danfe]\nArquivoPDF=/srv/nota\xE7\xE3o \x80.pdf\nVazio=\n");
-  EXPECT_EQ(ini.ReadUtf8("danfe", "arquivopdf", ""), "/srv/notação €.pdf");
-  EXPECT_EQ(ini.ReadUtf8("Danfe", "Vazio", "x"), "");
-  EXPECT_EQ(ini.ReadUtf8("Danfe", "Falta", "padrão"), "padrão");
+  EXPECT_EQ(ini.ReadText("danfe", "arquivopdf", ""), "/srv/notação €.pdf");
+  EXPECT_EQ(ini.ReadText("Danfe", "Vazio", "x"), "");
+  EXPECT_EQ(ini.ReadText("Danfe", "Falta", "padrão"), "padrão");
 }
 
 TEST(IniReaderTest, LoadReadsTheFile) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "encoding/utf8.h"
 #include "invoice/error.h"
 #include "invoice/format.h"
 #include "invoice/ini_reader.h"
@@ -48,7 +49,7 @@ ItemRow ItemRow::Padding(std::int32_t sequencia) {
 }
 
 void ItemRow::set_text(ItemField field, std::string_view value) {
-  texts_[field] = value.substr(0, static_cast<size_t>(kItemFields[field].size));
+  texts_[field] = encoding::CodePointSubstr(value, 0, static_cast<size_t>(kItemFields[field].size));
 }
 
 void ItemRow::set_currency(ItemField field, Decimal value) {
@@ -79,7 +80,9 @@ Decimal UnitPriceWithTaxes(std::string_view unit_price, std::string_view quantit
   const Decimal ipi = ParseDecimal(ipi_text, Decimal{});
   if (ipi.units() <= 0 || icms_st.units() <= 0) return unit;
   const Decimal qty = ParseDecimal(quantity);
-  if (qty.units() == 0) throw Error("Floating point division by zero");
+  if (qty.units() == 0) {
+    throw ConversionError(ConversionError::Kind::kDivisionByZero, std::string(quantity));
+  }
   // In ten-thousandths: the scales of the amounts and the quantity cancel in
   // the quotients. long double keeps a 64-bit mantissa; the sum is rounded
   // once, halves to even (the default rounding mode).
@@ -88,7 +91,7 @@ Decimal UnitPriceWithTaxes(std::string_view unit_price, std::string_view quantit
                           static_cast<long double>(ipi.units()) * Decimal::kScale / q +
                           static_cast<long double>(icms_st.units()) * Decimal::kScale / q;
   // Beyond the amount's range the conversion below would be undefined.
-  if (!(std::fabs(sum) < 9.2e18L)) throw Error("Floating point overflow");
+  if (!(std::fabs(sum) < 9.2e18L)) throw ConversionError(ConversionError::Kind::kOverflow, "");
   return Decimal::FromUnits(static_cast<std::int64_t>(std::nearbyint(sum)));
 }
 
@@ -110,7 +113,7 @@ void FillItemTable(const IniFile& data, ItemTable& table) {
     row.set_text(kNomeProduto, read("xProd"));
     row.set_text(kNCM_SH, read("NCM"));
     const std::string cst = read("ICMS_CST");
-    row.set_text(kCST, cst.size() == 3 ? cst : read("ICMS_orig", "0") + cst);
+    row.set_text(kCST, encoding::CodePointCount(cst) == 3 ? cst : read("ICMS_orig", "0") + cst);
     row.set_text(kCFOP, read("CFOP"));
     row.set_text(kUnidade, read("uCom"));
     const std::string quantity = read("qCom");

@@ -114,13 +114,14 @@ inline constexpr size_t kMinItemRows = 25;
 
 // Loads the table from the [det nItem=N] sections, N = 1 .. [DadosNota]
 // num_itens_na_nota, then pads it with blank padding rows to kMinItemRows.
-// Throws invoice::Error at the first item with a value that does not
+// Throws invoice::ConversionError at the first item with a value that does not
 // convert; that item is not added.
 void FillItemTable(const IniFile& data, ItemTable& table);
 
 // The unit price plus the IPI and ICMS ST per unit, when both are positive.
-// Throws invoice::Error for a quantity that is not a number or is zero (then
-// "Floating point division by zero").
+// Throws invoice::ConversionError for a unit price or quantity that is not a
+// number, a quantity of zero (kDivisionByZero) or a sum beyond the amount's
+// range (kOverflow).
 Decimal UnitPriceWithTaxes(std::string_view unit_price, std::string_view quantity,
                            std::string_view ipi, Decimal icms_st);
 

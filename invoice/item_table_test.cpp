@@ -33,8 +33,8 @@ Filled Fill(const std::string& file) {
 std::string FillFailure(const std::string& file) {
   try {
     Fill(file);
-  } catch (const Error& e) {
-    return e.what();
+  } catch (const ConversionError& e) {
+    return std::string(ConversionError::Name(e.kind())) + " '" + e.value() + "'";
   }
   return "(no failure)";
 }
@@ -102,6 +102,24 @@ TEST(ItemTableTest, FieldsOfAnItem) {
   EXPECT_EQ(f.table.row(3).DisplayText(kCST), "012");
 }
 
+// Field sizes and the CST's three count characters of the file, each one
+// byte there, however many bytes they take in UTF-8.
+TEST(ItemTableTest, FieldsHoldTheirSizeInCharacters) {
+  const Filled f =
+      Fill(Invoice({"cProd=C\xD3"
+                    "DIGO-\x80\x80\x80\x80\x80\x80\x80\x80\nxProd=" +
+                    std::string(130, '\xE7') + "\nuCom=A\xC7\xC3O\xC9\nICMS_CST=\xC7\xC3O\nqCom=" +
+                    std::string(25, '\xBD') + "\n" + kPlain}));
+  const ItemRow& row = f.table.row(0);
+  std::string description;
+  for (int i = 0; i < 120; ++i) description += "ç";
+  EXPECT_EQ(row.DisplayText(kCodProduto), "CÓDIGO-€€€€€€€");
+  EXPECT_EQ(row.DisplayText(kNomeProduto), description);
+  EXPECT_EQ(row.DisplayText(kUnidade), "AÇÃO");
+  EXPECT_EQ(row.DisplayText(kCST), "ÇÃO");
+  EXPECT_EQ(row.DisplayText(kQuantidade), "½½½½½½½½½½½½½½½½½½½½");
+}
+
 TEST(ItemTableTest, TheCodeIsTheGtinOrElseTheItemsOwnCode) {
   struct Case {
     std::string lines;  // of the item's section
@@ -151,39 +169,38 @@ TEST(ItemTableTest, UnitPriceWithTaxes) {
       {"0", "4", "0.0001", "0.0001", "0,0000"},
       {"0.0001", "4", "0.0001", "0.0001", "0,0002"},
       {"10", "2,5", "1", "1", "10,8000"},
-      {"10.00", "0", "1.00", "1.00", "fails: Floating point division by zero"},
-      {"10.00", "0.00", "1.00", "1.00", "fails: Floating point division by zero"},
-      {"10.00", "x", "1.00", "1.00", "fails: 'x' is not a valid floating point value"},
-      {"", "1", "", "", "fails: '' is not a valid floating point value"},
-      {"1.50.1", "1", "", "", "fails: '1,50,1' is not a valid floating point value"},
+      {"10.00", "0", "1.00", "1.00", "fails: division by zero '0'"},
+      {"10.00", "0.00", "1.00", "1.00", "fails: division by zero '0.00'"},
+      {"10.00", "x", "1.00", "1.00", "fails: decimal 'x'"},
+      {"", "1", "", "", "fails: decimal ''"},
+      {"1.50.1", "1", "", "", "fails: decimal '1,50,1'"},
   };
   for (const auto& c : cases) {
     std::string got;
     try {
       got = FormatFourDecimals(
           UnitPriceWithTaxes(c.unit, c.qty, c.ipi, ParseDecimal(c.st, Decimal{})));
-    } catch (const Error& e) {
-      got = std::string("fails: ") + e.what();
+    } catch (const ConversionError& e) {
+      got = std::string("fails: ") + std::string(ConversionError::Name(e.kind())) + " '" +
+            e.value() + "'";
     }
     EXPECT_EQ(got, c.expected) << c.unit << " " << c.qty << " " << c.ipi << " " << c.st;
   }
 }
 
 TEST(ItemTableTest, TheFirstBadItemStopsTheFill) {
-  EXPECT_EQ(FillFailure(Invoice({kPlain, "vProd=1\n"})), "'' is not a valid floating point value");
-  EXPECT_EQ(FillFailure(Invoice({"vUnCom=1\nvProd=1,234.00\n"})),
-            "'1,234,00' is not a valid floating point value");
-  EXPECT_EQ(FillFailure(Invoice({"vUnCom=1\nvProd=1\nICMS_vBC=abc\n"})),
-            "'abc' is not a valid floating point value");
+  EXPECT_EQ(FillFailure(Invoice({kPlain, "vProd=1\n"})), "decimal ''");
+  EXPECT_EQ(FillFailure(Invoice({"vUnCom=1\nvProd=1,234.00\n"})), "decimal '1,234,00'");
+  EXPECT_EQ(FillFailure(Invoice({"vUnCom=1\nvProd=1\nICMS_vBC=abc\n"})), "decimal 'abc'");
   EXPECT_EQ(FillFailure(Invoice({"vUnCom=1\nqCom=0\nIPI_vIPI=1\nICMS_vICMSST=1\n"})),
-            "Floating point division by zero");
+            "division by zero '0'");
   // The price is read from the stored field, which holds 20 characters.
   EXPECT_EQ(FillFailure(Invoice({"vUnCom=1.000000000000000000xyz\n"})), "(no failure)");
 }
 
 TEST(ItemTableTest, HugeCountFailsAtTheFirstMissingItemWithoutAllocating) {
   const std::string file = "[DadosNota]\nnum_itens_na_nota=2147483647\n[det nItem=1]\n" + kPlain;
-  EXPECT_EQ(FillFailure(file), "'' is not a valid floating point value");
+  EXPECT_EQ(FillFailure(file), "decimal ''");
 }
 
 TEST(ItemTableTest, PostKeepsSequenciaOrder) {

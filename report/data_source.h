@@ -14,7 +14,7 @@ class DataSource {
   virtual std::size_t RowCount() const = 0;
   // The index of the field with this name, or -1.
   virtual int FieldIndex(std::string_view name) const = 0;
-  // The display text of a field in a row, Windows-1252 bytes.
+  // The display text of a field in a row, UTF-8.
   virtual std::string_view Text(std::size_t row, int field) const = 0;
 };
 

@@ -19,7 +19,9 @@ FaceMetrics FixedFontMetrics::Measure(const FontSpec& font) const {
   FaceMetrics face;
   face.ascent = Tenths(3 * font.size);
   face.descent = Tenths(font.size);
-  face.advance.fill(font.bold ? font.size * 1.2 : font.size);
+  const double advance = font.bold ? font.size * 1.2 : font.size;
+  face.latin1.fill(advance);
+  face.beyond = [advance](char32_t) { return advance; };
   return face;
 }
 

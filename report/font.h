@@ -2,11 +2,14 @@
 
 #include <array>
 #include <compare>
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "encoding/utf8.h"
 #include "report/units.h"
 
 namespace report {
@@ -20,18 +23,32 @@ struct FontSpec {
   friend auto operator<=>(const FontSpec&, const FontSpec&) = default;
 };
 
-// The measurements of one font at one size, in design units. Text is
-// single-byte Windows-1252, so a table of 256 advances measures any text
-// without asking the font engine again.
+// The measurements of one font at one size, in design units. Text is UTF-8.
+// The characters up to U+00FF, nearly all the text of the sheets, are a
+// table that measures without asking the font engine again; any other
+// character is the engine's answer.
 struct FaceMetrics {
   Tenths ascent;
   Tenths descent;
-  std::array<double, 256> advance{};  // tenths of a millimetre per byte
+  std::array<double, 256> latin1{};        // tenths of a millimetre per character
+  std::function<double(char32_t)> beyond;  // characters above U+00FF; null: 0
 
   Tenths pitch() const { return ascent + descent; }
-  Tenths Width(std::string_view bytes) const {
+  double Advance(char32_t c) const {
+    if (c < latin1.size()) return latin1[c];
+    return beyond ? beyond(c) : 0;
+  }
+  Tenths Width(std::string_view text) const {
     double w = 0;
-    for (unsigned char c : bytes) w += advance[c];
+    for (std::size_t at = 0; at < text.size();) {
+      const auto byte = static_cast<unsigned char>(text[at]);
+      if (byte < 0x80) {
+        w += latin1[byte];
+        ++at;
+      } else {
+        w += Advance(encoding::NextCodePoint(text, at));
+      }
+    }
     return Tenths(w);
   }
 };
@@ -56,7 +73,7 @@ class TextMeasurer {
   std::map<FontSpec, std::unique_ptr<FaceMetrics>> faces_;
 };
 
-// A font engine for layout tests and benchmarks: every byte is as wide as
+// A font engine for layout tests and benchmarks: every character is as wide as
 // the font size in points, in tenths (10 pt: 1 mm), bold ones 1.2 times as
 // wide; ascent is three times and descent once the size in tenths (10 pt:
 // 3 mm and 1 mm, a 4 mm line pitch).

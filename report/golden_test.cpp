@@ -31,7 +31,7 @@ TEST(Golden, TestLayoutPages) {
   r.set_data_source(&rows);
   r.ClearDynamicLabels();
   r.label("Total").SetCaption("1.234,56");
-  r.label("RecipientName").SetCaption("JOS\xc9 DA SILVA");
+  r.label("RecipientName").SetCaption("JOSÉ DA SILVA");
   std::string dump;
   for (const Page& page : r.Run().pages) {
     dump += "page " + std::to_string(page.number()) + "\n" + page.Dump();

@@ -3,22 +3,34 @@
 #include <charconv>
 #include <cstdio>
 
+#include "encoding/cp1252.h"
+#include "encoding/utf8.h"
+
 namespace report {
 
 namespace {
 
-std::string Quote(std::string_view bytes) {
+// The dump writes a character of Windows-1252 as the escaped byte it is in
+// that code page ("\xc9" for "É"), as the dumps kept in the repository were
+// written when the sheets' text was Windows-1252; any other character as
+// "\u{...}" with its code point.
+std::string Quote(std::string_view text) {
   std::string s = "\"";
-  for (unsigned char c : bytes) {
-    if (c == '"' || c == '\\') {
+  for (std::size_t at = 0; at < text.size();) {
+    const char32_t c = encoding::NextCodePoint(text, at);
+    const int byte = encoding::Cp1252Byte(c);
+    char buf[16];
+    if (byte < 0) {
+      std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(c));
+      s += buf;
+    } else if (byte == '"' || byte == '\\') {
       s += '\\';
-      s += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7f) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02x", c);
+      s += static_cast<char>(byte);
+    } else if (byte < 0x20 || byte >= 0x7f) {
+      std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned>(byte));
       s += buf;
     } else {
-      s += static_cast<char>(c);
+      s += static_cast<char>(byte);
     }
   }
   return s + "\"";
@@ -54,7 +66,7 @@ struct Dumper {
     return "text " + FormatTenths(t.x) + " " + FormatTenths(t.baseline) + " " + Quote(t.font.name) +
            " " + FormatTenths(Tenths(t.font.size)) + (t.font.bold ? " bold" : " regular") +
            " w=" + FormatTenths(t.width) + HorizontalScale(t.horizontal_scale) + " " +
-           Quote(t.bytes);
+           Quote(t.text);
   }
   std::string operator()(const ImageItem& i) const {
     return "image " + BoxText(i.dest) + " clip " + BoxText(i.clip) + " " + i.picture.Describe();

@@ -50,7 +50,7 @@ struct TextRun {
   Tenths baseline;
   FontSpec font;
   Tenths width;
-  std::string bytes;  // Windows-1252
+  std::string text;  // UTF-8
   double horizontal_scale = 1;
 };
 

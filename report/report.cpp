@@ -463,11 +463,11 @@ void Report::DrawText(TextElement& element, std::vector<TextLine> lines, std::si
     }
     if (refused) break;
     const TextLine& line = lines[i];
-    if (line.bytes.empty()) continue;
+    if (line.text.empty()) continue;
     Tenths x = b.left;
     if (element.alignment() == Align::kRight) x = b.right() - line.width;
     if (element.alignment() == Align::kCenter) x = b.left + (b.width - line.width) / 2;
-    Emit(TextRun{x, line_top + face.ascent, element.font(), line.width, line.bytes,
+    Emit(TextRun{x, line_top + face.ascent, element.font(), line.width, line.text,
                  line.horizontal_scale});
   }
   growth = std::max(growth, grown);

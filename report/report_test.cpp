@@ -32,7 +32,7 @@ std::vector<long> BandTops(const Page& page, const Band& band) {
 std::vector<std::string> Texts(const Page& page) {
   std::vector<std::string> texts;
   for (const PageItem& item : page.items()) {
-    if (const auto* t = std::get_if<TextRun>(&item)) texts.push_back(t->bytes);
+    if (const auto* t = std::get_if<TextRun>(&item)) texts.push_back(t->text);
   }
   return texts;
 }
@@ -40,7 +40,7 @@ std::vector<std::string> Texts(const Page& page) {
 const TextRun* FindText(const Page& page, std::string_view bytes) {
   for (const PageItem& item : page.items()) {
     const auto* t = std::get_if<TextRun>(&item);
-    if (t && t->bytes == bytes) return t;
+    if (t && t->text == bytes) return t;
   }
   return nullptr;
 }

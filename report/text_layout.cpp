@@ -9,9 +9,9 @@ namespace {
 constexpr double kSlack = 1e-9;
 
 void TrimBreakSpaces(TextLine& line, const FaceMetrics& face) {
-  while (!line.bytes.empty() && line.bytes.back() == ' ') {
-    line.width -= Tenths(face.advance[' ']);
-    line.bytes.pop_back();
+  while (!line.text.empty() && line.text.back() == ' ') {
+    line.width -= Tenths(face.latin1[' ']);
+    line.text.pop_back();
   }
 }
 
@@ -32,12 +32,12 @@ void LayoutPiece(std::string_view piece, const FaceMetrics& face, double box, Wr
     i = end;
     const double w = face.Width(word).value();
     if (width + w <= box + kSlack) {
-      line.bytes += word;
+      line.text += word;
       width += w;
       continue;
     }
-    if (wrap == Wrap::kCut && !line.bytes.empty()) break;
-    if (!line.bytes.empty()) {
+    if (wrap == Wrap::kCut && !line.text.empty()) break;
+    if (!line.text.empty()) {
       line.width = Tenths(width);
       TrimBreakSpaces(line, face);
       out.push_back(std::move(line));
@@ -45,12 +45,12 @@ void LayoutPiece(std::string_view piece, const FaceMetrics& face, double box, Wr
       width = 0;
     }
     if (w <= box + kSlack) {
-      line.bytes = word;
+      line.text = word;
       width = w;
       continue;
     }
     // Wider than the box on its own: nothing can share its line. The spaces
-    // after it may go, its other bytes never do. A box without width has no
+    // after it may go, its other characters never do. A box without width has no
     // room to condense into and shows nothing.
     std::string_view body = word;
     while (!body.empty() && body.back() == ' ') body.remove_suffix(1);
@@ -65,7 +65,7 @@ void LayoutPiece(std::string_view piece, const FaceMetrics& face, double box, Wr
   }
   // An empty piece is an empty line; a piece that ended with a word of its
   // own line adds none.
-  if (line.bytes.empty() && out.size() > first_line) return;
+  if (line.text.empty() && out.size() > first_line) return;
   line.width = Tenths(width);
   out.push_back(std::move(line));
 }

@@ -10,8 +10,8 @@
 namespace report {
 
 struct TextLine {
-  std::string bytes;
-  Tenths width;  // as drawn
+  std::string text;  // UTF-8
+  Tenths width;      // as drawn
   // 1 draws the font's own advances; a word wider than its box on its own
   // is condensed to the box's width by a factor below 1.
   double horizontal_scale = 1;

@@ -6,19 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "encoding/utf8.h"
+
 namespace report {
 namespace {
 
-// 10 pt in the fixed test font: every byte 10 tenths wide.
+// 10 pt in the fixed test font: every character 10 tenths wide.
 FaceMetrics Face() { return FixedFontMetrics().Measure({.size = 10}); }
 
-// Each line's bytes; a condensed line adds its horizontal scale: "abc (x0.5)".
+// Each line's text; a condensed line adds its horizontal scale: "abc (x0.5)".
 std::vector<std::string> Lines(std::string_view text, double width, Wrap wrap) {
   std::vector<std::string> out;
   for (const TextLine& line : LayoutText(text, Face(), Tenths(width), wrap)) {
-    EXPECT_DOUBLE_EQ(line.width.value(), 10.0 * line.bytes.size() * line.horizontal_scale)
-        << line.bytes;
-    out.push_back(line.bytes);
+    EXPECT_DOUBLE_EQ(line.width.value(),
+                     10.0 * encoding::CodePointCount(line.text) * line.horizontal_scale)
+        << line.text;
+    out.push_back(line.text);
     if (line.horizontal_scale != 1) {
       char scale[32];
       out.back() +=
@@ -74,20 +77,33 @@ TEST(LayoutText, BreaksCaptionsIntoLines) {
       {"one abcdefghij", 40, Wrap::kCut, {"one "}},
       // ... but the line's first word is condensed like a wrapped one.
       {"abcdefghij klm", 40, Wrap::kCut, {"abcdefghij (x0.4)"}},
+      // Widths and breaks count characters, not the bytes of their UTF-8.
+      {"ação são", 40, Wrap::kWordWrap, {"ação", "são"}},
+      {"ÇÃO-ÇÃO", 40, Wrap::kWordWrap, {"ÇÃO-", "ÇÃO"}},
+      {"ççç", 30, Wrap::kWordWrap, {"ççç"}},
+      {"çççç", 30, Wrap::kWordWrap, {"çççç (x0.75)"}},
+      {"€ é 日本", 45, Wrap::kCut, {"€ é "}},
+      {"日本 語", 20, Wrap::kWordWrap, {"日本", "語"}},
+      // Bytes that are not UTF-8 are a character each, and nothing of them
+      // is lost.
+      {"\xC7\xC3O ab", 30, Wrap::kWordWrap, {"\xC7\xC3O", "ab"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Lines(c.text, c.width, c.wrap), c.lines) << '"' << c.text << "\" " << c.width;
   }
 }
 
-TEST(LayoutText, MeasuresEveryByteWithItsOwnAdvance) {
+TEST(LayoutText, MeasuresEveryCharacterWithItsOwnAdvance) {
   FaceMetrics face = Face();
-  face.advance[static_cast<unsigned char>('\xc7')] = 25;  // a wide Windows-1252 letter
-  const auto lines = LayoutText("\xc7\xc7 ab", face, Tenths(60), Wrap::kWordWrap);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].bytes, "\xc7\xc7");
+  face.latin1[U'Ç'] = 25;
+  face.beyond = [](char32_t c) { return c == U'€' ? 30 : 10; };
+  const auto lines = LayoutText("ÇÇ €€ ab", face, Tenths(65), Wrap::kWordWrap);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].text, "ÇÇ");
   EXPECT_DOUBLE_EQ(lines[0].width.value(), 50);
-  EXPECT_EQ(lines[1].bytes, "ab");
+  EXPECT_EQ(lines[1].text, "€€");
+  EXPECT_DOUBLE_EQ(lines[1].width.value(), 60);
+  EXPECT_EQ(lines[2].text, "ab");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <variant>
 
+#include "encoding/utf8.h"
 #include "platform/gui/qt_font.h"
 
 namespace platform {
@@ -76,11 +77,12 @@ class Player {
     positions_.clear();
     const double y = t.baseline.value() / scale;
     double x = t.x.value() / scale_x;
-    for (const unsigned char byte : t.bytes) {
-      if (face.glyph[byte] == QtFace::kNoGlyph) continue;
-      glyphs_.append(face.glyph[byte]);
+    for (std::size_t at = 0; at < t.text.size();) {
+      const char32_t c = encoding::NextCodePoint(t.text, at);
+      if (!FontFace::Drawn(c)) continue;
+      glyphs_.append(face.Glyph(c));
       positions_.append(QPointF(x, y));
-      x += face.advance[byte];
+      x += face.Advance(c);
     }
     if (!glyphs_.isEmpty()) {
       QGlyphRun run;

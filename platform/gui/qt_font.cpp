@@ -5,8 +5,6 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/pdf/truetype.h"
-
 namespace platform {
 namespace {
 
@@ -15,11 +13,8 @@ std::unique_ptr<QtFace> LoadFace(const report::FontSpec& wanted) {
   auto face = std::make_unique<QtFace>();
   face->raw = QRawFont(QString::fromStdString(file.path), kEmPixels, QFont::PreferNoHinting);
   if (!face->raw.isValid()) throw FontError("Qt cannot read the font file " + file.path);
-  const double scale = double(kEmPixels) / file.font.units_per_em();
-  for (int b = 0; b < 256; ++b) {
-    face->glyph[b] = file.drawn[b] ? file.glyph[b] : QtFace::kNoGlyph;
-    face->advance[b] = file.drawn[b] ? file.font.Advance(file.glyph[b]) * scale : 0;
-  }
+  face->file = &file;
+  face->scale = double(kEmPixels) / file.font.units_per_em();
   return face;
 }
 

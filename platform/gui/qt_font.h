@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QRawFont>
-#include <array>
 
+#include "platform/pdf/truetype.h"
 #include "report/font.h"
 
 namespace platform {
@@ -19,11 +19,13 @@ inline double EmTenths(const report::FontSpec& font) { return font.size * 254.0 
 // and the PDF embeds (platform/truetype.h), loaded once at kEmPixels.
 // Nothing is hinted, so every size is this face scaled.
 struct QtFace {
-  static constexpr quint32 kNoGlyph = 0xFFFFFFFF;  // a byte that draws nothing
-
   QRawFont raw;
-  std::array<quint32, 256> glyph;
-  std::array<double, 256> advance{};  // pixels at kEmPixels
+  const FontFace* file = nullptr;
+  double scale = 0;  // pixels at kEmPixels per font unit
+
+  // Characters that FontFace::Drawn refuses draw nothing.
+  quint32 Glyph(char32_t c) const { return file->Glyph(c); }
+  double Advance(char32_t c) const { return file->font.Advance(file->Glyph(c)) * scale; }
 };
 
 // The face of a layout font, loaded on first use and kept for the process.

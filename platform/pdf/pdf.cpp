@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "encoding/cp1252.h"
+#include "encoding/utf8.h"
 #include "platform/pdf/truetype.h"
 
 namespace platform {
@@ -103,6 +103,14 @@ std::string Hex4(unsigned value) {
   return out;
 }
 
+// A character in UTF-16, as a ToUnicode map writes it: a surrogate pair
+// beyond U+FFFF.
+std::string Utf16Hex(char32_t c) {
+  if (c < 0x10000) return Hex4(c);
+  c -= 0x10000;
+  return Hex4(0xD800 + (c >> 10)) + Hex4(0xDC00 + (c & 0x3FF));
+}
+
 // A face as the file uses it: the glyphs its text needs.
 struct UsedFace {
   const FontFace* face = nullptr;
@@ -156,9 +164,9 @@ class Writer {
       for (const report::PageItem& item : page.items()) {
         if (const auto* text = std::get_if<report::TextRun>(&item)) {
           UsedFace& used = FaceFor(text->font, next);
-          for (const unsigned char byte : text->bytes) {
-            if (!used.face->drawn[byte]) continue;
-            used.glyphs.try_emplace(used.face->glyph[byte], encoding::Cp1252CodePoint(byte));
+          for (std::size_t at = 0; at < text->text.size();) {
+            const char32_t c = encoding::NextCodePoint(text->text, at);
+            if (FontFace::Drawn(c)) used.glyphs.try_emplace(used.face->Glyph(c), c);
           }
         } else if (const auto* image = std::get_if<report::ImageItem>(&item)) {
           if (image->picture.empty()) continue;
@@ -341,7 +349,7 @@ class Writer {
       AppendInt(cmap, static_cast<long long>(end - start));
       cmap += " beginbfchar\n";
       for (size_t i = start; i < end; ++i) {
-        cmap += "<" + Hex4(entries[i].first) + "><" + Hex4(entries[i].second) + ">\n";
+        cmap += "<" + Hex4(entries[i].first) + "><" + Utf16Hex(entries[i].second) + ">\n";
       }
       cmap += "endbfchar\n";
     }
@@ -457,8 +465,9 @@ class Writer {
     void operator()(const report::TextRun& t) {
       const FontFace& face = FontFaceOf(t.font);
       std::string glyphs;
-      for (const unsigned char byte : t.bytes) {
-        if (face.drawn[byte]) glyphs += Hex4(face.glyph[byte]);
+      for (std::size_t at = 0; at < t.text.size();) {
+        const char32_t c = encoding::NextCodePoint(t.text, at);
+        if (FontFace::Drawn(c)) glyphs += Hex4(face.Glyph(c));
       }
       if (glyphs.empty()) return;
       if (!in_text_) {

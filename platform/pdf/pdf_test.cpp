@@ -37,7 +37,7 @@ class Output : public ::testing::Test {
     r.set_data_source(rows_.get());
     r.ClearDynamicLabels();
     r.label("Total").SetCaption("1.234,56");
-    r.label("RecipientName").SetCaption("JOS\xc9 DA SILVA");
+    r.label("RecipientName").SetCaption("JOSÉ DA SILVA");
     doc_ = r.Run();
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -71,17 +71,17 @@ TEST_F(Output, PdfTextSitsWhereTheLayoutPutIt) {
   for (size_t p = 0; p < pages.size(); ++p) {
     for (const report::PageItem& item : doc_.pages[p].items()) {
       const auto* run = std::get_if<report::TextRun>(&item);
-      if (!run || run->bytes.find_first_of(" \xc9") != std::string::npos) continue;
+      if (!run || run->text.find(' ') != std::string::npos) continue;
       const report::FaceMetrics f = metrics.Measure(run->font);
       face = &f;
       const e2e::PdfWord* best = nullptr;
       for (const e2e::PdfWord& w : pages[p]) {
-        if (w.text == run->bytes &&
+        if (w.text == run->text &&
             (!best || std::abs(w.x_min - run->x.value()) < std::abs(best->x_min - run->x.value())))
           best = &w;
       }
-      ASSERT_NE(best, nullptr) << run->bytes;
-      SCOPED_TRACE(run->bytes);
+      ASSERT_NE(best, nullptr) << run->text;
+      SCOPED_TRACE(run->text);
       // Within 0.2 mm: the start, the end and the line's top and bottom.
       EXPECT_NEAR(best->x_min, run->x.value(), 2);
       EXPECT_NEAR(best->x_max, (run->x + run->width).value(), 2);
@@ -107,8 +107,8 @@ TEST_F(Output, PdfTextSitsWhereTheLayoutPutIt) {
   ASSERT_NE(recipient, nullptr);
   EXPECT_NEAR(recipient->x_min, 80, 2);
   EXPECT_NEAR(recipient->y_min, 802, 2);
-  // Windows-1252 reaches the PDF as Unicode.
-  EXPECT_NE(find(0, "JOS\xc3\x89"), nullptr);
+  // Accented text reaches the PDF as Unicode.
+  EXPECT_NE(find(0, "JOSÉ"), nullptr);
   // Page 2 starts with the column header; row 28 sits under the headings.
   const e2e::PdfWord* row28 = find(1, "Item28");
   ASSERT_NE(row28, nullptr);
@@ -261,6 +261,37 @@ TEST_F(Output, CondensedTextIsOneWordInsideItsBox) {
     EXPECT_LE(right, 1000 + box + 1);
     EXPECT_GE(right, 1000 + box - 4);
   }
+}
+
+// Characters beyond the data file's code page, in the font or not, are
+// measured, drawn and extracted like any other; controls draw nothing.
+TEST_F(Output, TextBeyondWindows1252) {
+  const report::FontSpec font{.size = 10};
+  const report::FaceMetrics face = FontFileMetrics().Measure(font);
+  const std::string words[] = {"Ação€", "őű", "\U0001F600\u65e5", "a\tb"};
+  std::vector<report::PageItem> items;
+  for (size_t i = 0; i < std::size(words); ++i) {
+    const report::Tenths baseline(500 + 100 * static_cast<double>(i));
+    items.push_back(
+        report::TextRun{report::Tenths(500), baseline, font, face.Width(words[i]), words[i]});
+  }
+  report::Document doc = doc_;
+  doc.pages = {report::Page(1, std::move(items))};
+  const fs::path pdf = dir_ / "beyond.pdf";
+  WritePdf(doc, pdf.string());
+
+  const std::vector<std::vector<e2e::PdfWord>> pages = e2e::PdfWords(pdf);
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(pages[0].size(), 4u);
+  EXPECT_EQ(pages[0][0].text, "Ação€");
+  EXPECT_NEAR(pages[0][0].x_max, 500 + face.Width("Ação€").value(), 2);
+  EXPECT_EQ(pages[0][1].text, "őű");
+  EXPECT_NEAR(pages[0][1].x_max, 500 + face.Width("őű").value(), 2);
+  // The font has neither: both are its missing glyph, which the PDF names
+  // by the first character drawn with it.
+  EXPECT_EQ(pages[0][2].text, "\U0001F600\U0001F600");
+  EXPECT_EQ(pages[0][3].text, "ab");
+  support::RenderPage(doc, doc.pages[0], 100);
 }
 
 TEST_F(Output, ReportsFilesItCannotWrite) {

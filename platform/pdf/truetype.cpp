@@ -13,8 +13,6 @@
 #include <sstream>
 #include <utility>
 
-#include "encoding/cp1252.h"
-
 namespace platform {
 
 namespace {
@@ -535,10 +533,8 @@ const FontFace& FontFaceOf(const report::FontSpec& font) {
   const std::string path = FontFilePath(font);
   auto loaded =
       std::make_unique<FontFace>(FontFace{.path = path, .font = TrueTypeFont::Load(path)});
-  for (int b = 0x20; b < 256; ++b) {
-    loaded->glyph[b] =
-        loaded->font.GlyphFor(encoding::Cp1252CodePoint(static_cast<unsigned char>(b)));
-    loaded->drawn[b] = true;
+  for (char32_t c = 0x20; c < loaded->latin1_glyph.size(); ++c) {
+    loaded->latin1_glyph[c] = loaded->font.GlyphFor(c);
   }
   face = std::move(loaded);
   return *face;
@@ -550,9 +546,11 @@ report::FaceMetrics FontFileMetrics::Measure(const report::FontSpec& wanted) con
   report::FaceMetrics metrics;
   metrics.ascent = report::Tenths(face.font.ascent() * scale);
   metrics.descent = report::Tenths(face.font.descent() * scale);
-  for (int b = 0; b < 256; ++b) {
-    metrics.advance[b] = face.drawn[b] ? face.font.Advance(face.glyph[b]) * scale : 0;
+  for (char32_t c = 0; c < metrics.latin1.size(); ++c) {
+    metrics.latin1[c] = FontFace::Drawn(c) ? face.font.Advance(face.Glyph(c)) * scale : 0;
   }
+  // The face lives as long as the process.
+  metrics.beyond = [&face, scale](char32_t c) { return face.font.Advance(face.Glyph(c)) * scale; };
   return metrics;
 }
 

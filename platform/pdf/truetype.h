@@ -68,14 +68,19 @@ class TrueTypeFont {
 };
 
 // A layout font resolved to its font file through fontconfig ("Times New
-// Roman" finds Liberation Serif, its metric twin), with the glyph of every
-// Windows-1252 byte. Bytes below 0x20 draw nothing; every other byte has the
-// font's glyph for its character, the missing glyph when there is none.
+// Roman" finds Liberation Serif, its metric twin). Characters below U+0020
+// draw nothing; every other character is the font's glyph for it, the
+// missing glyph when there is none.
 struct FontFace {
   std::string path;
   TrueTypeFont font;
-  std::array<std::uint16_t, 256> glyph{};
-  std::array<bool, 256> drawn{};  // false: the byte draws nothing, advance 0
+  // The glyphs of U+0000..U+00FF, looked up once: nearly all the text.
+  std::array<std::uint16_t, 256> latin1_glyph{};
+
+  static bool Drawn(char32_t c) { return c >= 0x20; }
+  std::uint16_t Glyph(char32_t c) const {
+    return c < latin1_glyph.size() ? latin1_glyph[c] : font.GlyphFor(c);
+  }
 };
 
 // The file fontconfig matches for a layout font (its family and weight).

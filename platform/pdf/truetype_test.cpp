@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "encoding/cp1252.h"
 #include "platform/gui/qt_font.h"
@@ -100,25 +102,35 @@ TEST(FontFileMetrics, MeasuresAndMapsAsQtDoes) {
       const QByteArray table = qt.fontTable(tag);
       EXPECT_EQ(std::string_view(table.constData(), table.size()), Table(file, tag)) << tag;
     }
-    std::array<double, 256> qt_advance{};  // at 2048 pixels per em
-    for (int b = 0x20; b < 256; ++b) {
-      const char byte = static_cast<char>(b);
-      const QList<quint32> glyphs = qt.glyphIndexesForString(
-          QString::fromStdString(encoding::Cp1252ToUtf8(std::string_view(&byte, 1))));
-      const bool qt_drawn = glyphs.size() == 1;
-      EXPECT_EQ(face.drawn[b], qt_drawn) << b;
-      if (!qt_drawn) continue;
-      EXPECT_EQ(face.glyph[b], glyphs[0]) << b;
-      qt_advance[b] = qt.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics)[0].x();
+    // Every character of the data file's code page, a few of Latin-1 that it
+    // leaves out, and some beyond it, in the font (ő) or not (日).
+    std::vector<char32_t> characters;
+    for (int b = 0; b < 256; ++b) {
+      characters.push_back(encoding::Cp1252CodePoint(static_cast<unsigned char>(b)));
     }
-    for (int b = 0; b < 0x20; ++b) EXPECT_FALSE(face.drawn[b]) << b;
+    characters.insert(characters.end(), {U'\u0080', U'\u009f', U'ő', U'\u2212', U'日'});
+    std::map<char32_t, double> qt_advance;  // at 2048 pixels per em
+    for (const char32_t c : characters) {
+      if (c < 0x20) {
+        EXPECT_FALSE(FontFace::Drawn(c)) << static_cast<unsigned>(c);
+        continue;
+      }
+      const QList<quint32> glyphs = qt.glyphIndexesForString(QString::fromUcs4(&c, 1));
+      EXPECT_TRUE(FontFace::Drawn(c)) << static_cast<unsigned>(c);
+      ASSERT_EQ(glyphs.size(), 1) << static_cast<unsigned>(c);
+      EXPECT_EQ(face.Glyph(c), glyphs[0]) << static_cast<unsigned>(c);
+      qt_advance[c] = qt.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics)[0].x();
+    }
+    EXPECT_NE(face.Glyph(U'ő'), 0);
+    EXPECT_EQ(face.Glyph(U'日'), 0);
     for (double size : {5.0, 6.0, 10.0}) {
       const report::FaceMetrics mine = files.Measure({.size = size, .bold = bold});
       const double scale = size * 254.0 / 72.0 / 2048;
       EXPECT_NEAR(mine.ascent.value(), qt.ascent() * scale, 1e-9) << size;
       EXPECT_NEAR(mine.descent.value(), qt.descent() * scale, 1e-9) << size;
-      for (int b = 0; b < 256; ++b) {
-        EXPECT_NEAR(mine.advance[b], qt_advance[b] * scale, 1e-9) << size << " byte " << b;
+      for (const char32_t c : characters) {
+        EXPECT_NEAR(mine.Advance(c), qt_advance[c] * scale, 1e-9)
+            << size << " character " << static_cast<unsigned>(c);
       }
     }
   }
@@ -134,17 +146,19 @@ TEST(FontFileMetrics, MeasuresTimesNewRomanUnhinted) {
   EXPECT_NEAR(regular.descent.value(), units(443), 1e-6);
   EXPECT_NEAR(regular.pitch().value(), units(2268), 1e-6);
   struct Case {
-    unsigned char byte;
+    char32_t character;
     double units;
   };
-  for (const Case& c : {Case{'A', 1479}, Case{'a', 909}, Case{' ', 512}, Case{'1', 1024},
-                        Case{0xC7, 1366} /* C cedilla */, Case{0x80, 1024} /* euro */}) {
-    EXPECT_NEAR(regular.advance[c.byte], units(c.units), 1e-6) << int(c.byte);
+  for (const Case& c : {Case{U'A', 1479}, Case{U'a', 909}, Case{U' ', 512}, Case{U'1', 1024},
+                        Case{U'Ç', 1366}, Case{U'€', 1024}}) {
+    EXPECT_NEAR(regular.Advance(c.character), units(c.units), 1e-6)
+        << static_cast<unsigned>(c.character);
   }
-  EXPECT_EQ(regular.advance['\r'], 0);
+  EXPECT_EQ(regular.Advance(U'\r'), 0);
+  EXPECT_NEAR(regular.Width("Ç€a").value(), units(1366 + 1024 + 909), 1e-6);
 
   const report::FaceMetrics bold = metrics.Measure({.size = 6, .bold = true});
-  EXPECT_NEAR(bold.advance['a'], units(1024, 6), 1e-6);
+  EXPECT_NEAR(bold.Advance(U'a'), units(1024, 6), 1e-6);
   EXPECT_NEAR(bold.ascent.value(), units(1825, 6), 1e-6);
 }
 
@@ -158,10 +172,10 @@ TEST(QtFace, DrawsTheLayoutsOwnFile) {
     const QByteArray glyf = face.raw.fontTable("glyf");
     EXPECT_EQ(std::string_view(glyf.constData(), glyf.size()), Table(ReadFile(file.path), "glyf"));
     const report::FaceMetrics metrics = FontFileMetrics().Measure({.size = 10, .bold = bold});
-    for (int b = 0; b < 256; ++b) {
-      EXPECT_EQ(face.glyph[b], file.drawn[b] ? file.glyph[b] : QtFace::kNoGlyph) << b;
-      EXPECT_NEAR(face.advance[b] * EmTenths({.size = 10}) / kEmPixels, metrics.advance[b], 1e-9)
-          << b;
+    for (const char32_t c : {U' ', U'a', U'Ç', U'€', U'ő', U'日'}) {
+      EXPECT_EQ(face.Glyph(c), file.Glyph(c)) << static_cast<unsigned>(c);
+      EXPECT_NEAR(face.Advance(c) * EmTenths({.size = 10}) / kEmPixels, metrics.Advance(c), 1e-9)
+          << static_cast<unsigned>(c);
     }
   }
 }

@@ -13,7 +13,6 @@
 
 #include "danfe/barcode.h"
 #include "danfe/danfe.h"
-#include "encoding/cp1252.h"
 #include "invoice/ini_reader.h"
 #include "platform/pdf/truetype.h"
 #include "tests/support/gui.h"
@@ -75,8 +74,8 @@ TEST_F(DanfePrintTest, TextSitsWhereTheLayoutPutIt) {
   int compared = 0;
   for (const report::PageItem& item : layout.pages[0].items()) {
     const auto* run = std::get_if<report::TextRun>(&item);
-    if (!run || run->bytes.empty() || run->bytes.find(' ') != std::string::npos) continue;
-    const std::string text = encoding::Cp1252ToUtf8(run->bytes);
+    if (!run || run->text.empty() || run->text.find(' ') != std::string::npos) continue;
+    const std::string& text = run->text;
     const report::FaceMetrics face = metrics.Measure(run->font);
     const double bottom = (run->baseline + face.descent).value();
     auto distance = [&](const PdfWord& w) {

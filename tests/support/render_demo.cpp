@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   r.set_data_source(data.get());
   r.ClearDynamicLabels();
   r.label("Total").SetCaption("1.234,56");
-  r.label("RecipientName").SetCaption("JOS\xc9 DA SILVA");
+  r.label("RecipientName").SetCaption("JOSÉ DA SILVA");
   r.label("Notes").SetCaption(
       "Notes wrap at spaces and hyphens inside their box; the lines that do not fit in its "
       "height are not printed at all, however many there are: one, two, three, four.");
