@@ -32,7 +32,15 @@ int Cp1252Byte(char32_t c) {
 std::string Cp1252ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (char b : bytes) AppendUtf8(out, Cp1252CodePoint(static_cast<unsigned char>(b)));
+  // Runs of ASCII, nearly all of a data file, are copied as they are.
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    std::size_t end = i;
+    while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) < 0x80) ++end;
+    out.append(bytes.substr(i, end - i));
+    if (end == bytes.size()) break;
+    AppendUtf8(out, Cp1252CodePoint(static_cast<unsigned char>(bytes[end])));
+    i = end;
+  }
   return out;
 }
 
