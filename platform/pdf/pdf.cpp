@@ -145,8 +145,8 @@ class Writer {
     CollectResources();
     out_ = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
     WriteCatalog();
-    for (const auto& [key, face] : faces_) WriteFont(face);
-    for (const auto& [key, image] : images_) WriteImage(image);
+    for (const UsedFace* face : InFirstUse(faces_)) WriteFont(*face);
+    for (const UsedImage* image : InFirstUse(images_)) WriteImage(*image);
     for (size_t i = 0; i < document_.pages.size(); ++i) WritePage(i);
     WriteTrailer();
     return std::move(out_);
@@ -185,6 +185,20 @@ class Writer {
     }
     first_page_object_ = next;
   }
+
+  // Faces and images are looked up by address, but written in the order the
+  // pages first use them (their object numbers), so that the same document
+  // always gives the same bytes.
+  template <typename Used>
+  static std::vector<const Used*> InFirstUse(const std::map<const void*, Used>& used) {
+    std::vector<const Used*> order;
+    for (const auto& [key, value] : used) order.push_back(&value);
+    std::sort(order.begin(), order.end(),
+              [](const Used* a, const Used* b) { return FirstObject(*a) < FirstObject(*b); });
+    return order;
+  }
+  static int FirstObject(const UsedFace& face) { return face.first_object; }
+  static int FirstObject(const UsedImage& image) { return image.object; }
 
   UsedFace& FaceFor(const report::FontSpec& font, int& next) {
     const FontFace& face = FontFaceOf(font);
@@ -246,18 +260,18 @@ class Writer {
     out_ += "<</ProcSet[/PDF/Text/ImageB/ImageC]";
     if (!faces_.empty()) {
       out_ += "/Font<<";
-      for (const auto& [key, face] : faces_) {
-        out_ += "/" + face.resource + " ";
-        AppendInt(out_, face.first_object);
+      for (const UsedFace* face : InFirstUse(faces_)) {
+        out_ += "/" + face->resource + " ";
+        AppendInt(out_, face->first_object);
         out_ += " 0 R";
       }
       out_ += ">>";
     }
     if (!images_.empty()) {
       out_ += "/XObject<<";
-      for (const auto& [key, image] : images_) {
-        out_ += "/" + image.resource + " ";
-        AppendInt(out_, image.object);
+      for (const UsedImage* image : InFirstUse(images_)) {
+        out_ += "/" + image->resource + " ";
+        AppendInt(out_, image->object);
         out_ += " 0 R";
       }
       out_ += ">>";
@@ -588,7 +602,7 @@ class Writer {
   }
 
   const report::Document& document_;
-  std::map<const FontFace*, UsedFace> faces_;
+  std::map<const void*, UsedFace> faces_;
   std::map<const void*, UsedImage> images_;
   int first_page_object_ = 0;
   std::vector<size_t> offsets_;

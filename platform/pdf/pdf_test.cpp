@@ -294,6 +294,29 @@ TEST_F(Output, TextBeyondWindows1252) {
   support::RenderPage(doc, doc.pages[0], 100);
 }
 
+// Fonts and pictures are found by address, which changes from run to run;
+// the file must not: its objects come in the order of their numbers, that
+// is, of first use on the pages.
+TEST_F(Output, ObjectsAreWrittenInTheOrderOfTheirNumbers) {
+  const std::string pdf = PdfBytes(doc_);
+  const size_t xref = pdf.rfind("xref\n0 ");
+  ASSERT_NE(xref, std::string::npos);
+  std::istringstream table(pdf.substr(xref + 5));
+  int count = 0;
+  table >> count >> count;
+  ASSERT_GT(count, 8) << "the test layout should need two faces";
+  std::string offset, generation, kind;
+  table >> offset >> generation >> kind;  // the free entry
+  long previous = 0;
+  for (int object = 1; object < count; ++object) {
+    ASSERT_TRUE(table >> offset >> generation >> kind);
+    const long at = std::stol(offset);
+    EXPECT_GT(at, previous) << "object " << object;
+    previous = at;
+  }
+  EXPECT_EQ(pdf, PdfBytes(doc_));
+}
+
 TEST_F(Output, ReportsFilesItCannotWrite) {
   const std::string path = (dir_ / "missing" / "x.pdf").string();
   try {
