@@ -42,6 +42,8 @@ void Desktop::KeepMainWindowOpen() {
   }
 }
 
+// A module that does not load is reported before a missing display, as the
+// program always has: it is the fault to mend first.
 DesktopModule& Desktop::WithWindows(std::string_view option) {
   DesktopModule& module = module_();
   if (!has_display_) throw Failure(NeedsWindowText(option));

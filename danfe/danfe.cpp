@@ -47,12 +47,6 @@ void Danfe::BuildReport() {
   };
 }
 
-std::string Danfe::Read(std::string_view section, std::string_view key,
-                        std::string_view fallback) const {
-  static const invoice::IniFile kEmpty;
-  return (data_file_ ? *data_file_ : kEmpty).ReadText(section, key, fallback);
-}
-
 void Danfe::Fill(const invoice::IniFile& data_file) {
   data_file_ = &data_file;
   total_sheets_ = 0;

@@ -83,9 +83,6 @@ class Danfe {
   void ChildBandDadosDestRemetFatImpostosBeforePrint(bool& print);
   void QRBandDetalheBeforePrint(const report::Band& band, bool& print);
 
-  std::string Read(std::string_view section, std::string_view key,
-                   std::string_view fallback = {}) const;
-
   LogoReader logo_;
   std::unique_ptr<report::Report> report_;
   // What the fill writes, in order; resolved once from the layout's bindings.

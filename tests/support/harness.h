@@ -102,10 +102,6 @@ struct PdfWord {
 // The words of every page, in pdftotext's reading order.
 std::vector<std::vector<PdfWord>> PdfWords(const std::filesystem::path& pdf);
 
-}  // namespace e2e
-
-namespace e2e {
-
 // A program running in the background, killed with its children when the
 // handle goes.
 class Background {
