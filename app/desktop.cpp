@@ -1,6 +1,7 @@
 #include "app/desktop.h"
 
-#include "platform/pictures/pictures.h"
+#include "platform/metafile/helper.h"
+#include "platform/pictures/child.h"
 #include "platform/session/session.h"
 
 namespace app {
@@ -16,10 +17,19 @@ std::filesystem::path RunningProgramFolder() {
 
 Desktop::Desktop() : Desktop(LoadDesktopModule, platform::HasDisplay(), RunningProgramFolder()) {}
 
-Desktop::Desktop(ModuleLoader module, bool has_display, std::filesystem::path program_folder)
+Desktop::Desktop(ModuleLoader module, bool has_display, std::filesystem::path program_folder,
+                 platform::MetafileReader metafiles)
     : module_(std::move(module)),
       has_display_(has_display),
-      program_folder_(std::move(program_folder)) {}
+      program_folder_(std::move(program_folder)),
+      metafiles_(std::move(metafiles)) {
+  if (!metafiles_) {
+    metafiles_ = [helper = program_folder_ / platform::kMetafileHelperFile](
+                     const std::string& bytes, const std::string& extension) {
+      return platform::DecodeInChild(helper, bytes, extension).image;
+    };
+  }
+}
 
 void Desktop::Show(const Message& message) {
   if (has_display_) {
@@ -71,10 +81,7 @@ std::optional<report::Picture> Desktop::Logo(const std::string& name) {
     logo_path_ = path;
     logo_.reset();
     try {
-      logo_ = platform::LoadPicture(path,
-                                    [this](const std::string& bytes, const std::string& extension) {
-                                      return module_().DrawMetafile(bytes, extension);
-                                    });
+      logo_ = platform::LoadPicture(path, metafiles_);
     } catch (const std::exception&) {
       // Not decoded: said below, on every pass that asks.
     }

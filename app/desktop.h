@@ -8,6 +8,7 @@
 
 #include "app/desktop_module.h"
 #include "app/messages.h"
+#include "platform/pictures/pictures.h"
 #include "platform/print/print_job.h"
 #include "report/page.h"
 #include "report/picture.h"
@@ -29,7 +30,10 @@ class Desktop {
   // The program's own: libdanfe-desktop.so from the program's folder, on
   // the display that the environment names.
   Desktop();
-  Desktop(ModuleLoader module, bool has_display, std::filesystem::path program_folder);
+  // Metafile logos are drawn by `metafiles`; when it is empty, by the helper
+  // program danfe-metafile in `program_folder`, in a child process.
+  Desktop(ModuleLoader module, bool has_display, std::filesystem::path program_folder,
+          platform::MetafileReader metafiles = {});
 
   // Shows the message and returns when the user has read it. A module that
   // cannot be loaded does not hide the message: both go to standard error.
@@ -47,8 +51,8 @@ class Desktop {
 
   // The emitter's logo: the picture file `name` in the program's folder,
   // decoded once per run however often a pass asks (rasters here, metafiles
-  // by the module). Empty when there is no such file, and when it does not
-  // decode, after the logo message.
+  // by the helper program). Empty when there is no such file, and when it
+  // does not decode, after the logo message.
   std::optional<report::Picture> Logo(const std::string& name);
 
  private:
@@ -59,6 +63,7 @@ class Desktop {
   ModuleLoader module_;
   bool has_display_;
   std::filesystem::path program_folder_;
+  platform::MetafileReader metafiles_;
   // The last logo file read and what came of it.
   std::optional<std::filesystem::path> logo_path_;
   std::optional<report::Picture> logo_;

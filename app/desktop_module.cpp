@@ -1,9 +1,8 @@
 // The desktop module itself: libdanfe-desktop.so, loaded by the program
-// when it first needs a window or a metafile picture.
+// when it first needs a window.
 #include "app/desktop_module.h"
 
 #include "platform/gui/desktop.h"
-#include "platform/gui/metafile.h"
 #include "platform/gui/printing.h"
 
 namespace app {
@@ -20,10 +19,6 @@ class QtDesktop : public DesktopModule {
   void ShowMainWindowUntilClosed() override {
     platform::StartApplication();
     platform::ShowMainWindowUntilClosed();
-  }
-  std::optional<report::RgbaImage> DrawMetafile(const std::string& bytes,
-                                                const std::string& extension) override {
-    return platform::DrawMetafile(bytes, extension);
   }
   std::optional<platform::PrintRequest> RunPrintDialog(int pages) override {
     platform::StartApplication();

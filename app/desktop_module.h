@@ -22,15 +22,16 @@ struct PreviewCommands {
   std::function<void(const std::exception&)> failed;
 };
 
-// Everything the program needs the GUI libraries (Qt) for, and nothing
-// else: message boxes, the main window left after a failure, the print
-// dialog, the preview and logos in Windows metafiles. It lives in a module
-// of its own, libdanfe-desktop.so beside the program, loaded on first use,
-// so that a run that needs none of it (a PDF file, printing without the
-// dialog, messages without a display) does not pay for loading them.
+// Every window the program shows, and nothing else: message boxes, the
+// main window left after a failure, the print dialog and the preview. It
+// lives in a module of its own, libdanfe-desktop.so beside the program,
+// loaded on first use, so that a run that needs none of it (a PDF file,
+// printing without the dialog, messages without a display) does not pay for
+// loading the GUI libraries (Qt). Logos in Windows metafiles are drawn by
+// the helper program danfe-metafile instead (platform/metafile/helper.h).
 //
-// Every call needs a display except DrawMetafile; app::Desktop decides what
-// happens without one. Texts are UTF-8; failures are exceptions with facts,
+// Every call needs a display; app::Desktop decides what happens without
+// one. Texts are UTF-8; failures are exceptions with facts,
 // worded by the program (app/messages.h). The GUI application starts with
 // the first call.
 class DesktopModule {
@@ -42,10 +43,6 @@ class DesktopModule {
   virtual void ShowMessage(const Message& message) = 0;
   // The main window "DANFE", empty, until the user closes it.
   virtual void ShowMainWindowUntilClosed() = 0;
-  // A metafile's bytes ("wmf" or "emf") drawn at its own size at 96 pixels
-  // per inch, on white; empty when they do not decode.
-  virtual std::optional<report::RgbaImage> DrawMetafile(const std::string& bytes,
-                                                        const std::string& extension) = 0;
   // The print dialog "Imprimir DANFE" on the default printer, page range
   // 1..pages preset to all of it. On OK the user's choices (all pages: 0
   // and 0; the dialog's and the printer properties' options as

@@ -59,7 +59,7 @@ TEST_F(DesktopTest, LogoFromTheProgramFolder) {
 }
 
 // Without a display nothing waits for a click and no GUI library is loaded
-// for messages; a metafile logo is still drawn.
+// for messages; a metafile logo is still drawn, and never by the module.
 TEST_F(DesktopTest, WithoutDisplay) {
   Touch("logo.emf");
   module.metafile = report::RgbaImage{.width = 1, .height = 1, .pixels = {0xffffffff}};
@@ -73,6 +73,7 @@ TEST_F(DesktopTest, WithoutDisplay) {
   EXPECT_EQ(module.loads, 0);
   EXPECT_TRUE(desktop.Logo("logo.emf"));
   EXPECT_EQ(module.shown, Shown{"metafile emf"});
+  EXPECT_EQ(module.loads, 0);
 }
 
 // A module that does not load does not hide the message it was to show.

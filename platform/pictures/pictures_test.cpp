@@ -10,96 +10,24 @@
 #include <fstream>
 #include <string>
 
-#include "platform/gui/metafile.h"
+#include "platform/pictures/child.h"
 #include "tests/support/gui.h"
+#include "tests/support/metafiles.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
+using support::Emf;
+using support::EmfWithDescriptionOutsideTheFile;
+using support::Wmf;
+using support::little_endian::Put16;
+using support::little_endian::Put32;
 
-// Little-endian writers for the metafile fixtures.
-void Put16(std::string& s, int v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>((v >> 8) & 0xFF);
-}
-void Put32(std::string& s, std::int64_t v) {
-  Put16(s, static_cast<int>(v & 0xFFFF));
-  Put16(s, static_cast<int>((v >> 16) & 0xFFFF));
-}
-
-// A placeable Windows metafile of 2 x 1 inches: a red brush and one
-// rectangle over the whole window.
-std::string Wmf() {
-  std::string records;
-  auto record = [&](int function, std::initializer_list<int> params) {
-    Put32(records, 3 + static_cast<std::int64_t>(params.size()));
-    Put16(records, function);
-    for (int p : params) Put16(records, p);
-  };
-  record(0x020B, {0, 0});                  // SETWINDOWORG y, x
-  record(0x020C, {720, 1440});             // SETWINDOWEXT height, width
-  record(0x02FC, {0, 0x00FF, 0x0000, 0});  // CREATEBRUSHINDIRECT solid, red
-  record(0x012D, {0});                     // SELECTOBJECT 0
-  record(0x041B, {720, 1440, 0, 0});       // RECTANGLE bottom, right, top, left
-  record(0x0000, {});                      // EOF
-
-  std::string header;
-  Put16(header, 1);  // memory metafile
-  Put16(header, 9);  // header words
-  Put16(header, 0x0300);
-  Put32(header, static_cast<std::int64_t>((18 + records.size()) / 2));
-  Put16(header, 1);  // objects
-  Put32(header, 7);  // largest record, words
-  Put16(header, 0);
-
-  std::string placeable;
-  Put32(placeable, 0x9AC6CDD7);
-  Put16(placeable, 0);
-  for (int v : {0, 0, 1440, 720}) Put16(placeable, v);
-  Put16(placeable, 720);  // units per inch
-  Put32(placeable, 0);
-  int checksum = 0;
-  for (size_t i = 0; i < placeable.size(); i += 2)
-    checksum ^= static_cast<unsigned char>(placeable[i]) |
-                (static_cast<unsigned char>(placeable[i + 1]) << 8);
-  Put16(placeable, checksum);
-  return placeable + header + records;
-}
-
-// An enhanced metafile of 200 x 100 device units with one filled rectangle.
-std::string Emf() {
-  std::string body;
-  auto record = [&](int type, std::initializer_list<std::int64_t> params) {
-    Put32(body, type);
-    Put32(body, 8 + 4 * static_cast<std::int64_t>(params.size()));
-    for (auto p : params) Put32(body, p);
-  };
-  record(39, {1, 0, 0x000000FF, 0});  // CREATEBRUSHINDIRECT 1: solid red
-  record(37, {1});                    // SELECTOBJECT 1
-  record(43, {0, 0, 199, 99});        // RECTANGLE
-  record(14, {0, 16, 20});            // EOF
-
-  const std::int64_t total = 88 + static_cast<std::int64_t>(body.size());
-  std::string header;
-  Put32(header, 1);                                    // EMR_HEADER
-  Put32(header, 88);                                   // its size
-  for (auto v : {0, 0, 199, 99}) Put32(header, v);     // bounds, device units
-  for (auto v : {0, 0, 5291, 2645}) Put32(header, v);  // frame, 0.01 mm
-  Put32(header, 0x464D4520);                           // " EMF"
-  Put32(header, 0x10000);
-  Put32(header, total);
-  Put32(header, 5);  // records
-  Put16(header, 2);  // handles
-  Put16(header, 0);
-  Put32(header, 0);  // description
-  Put32(header, 0);
-  Put32(header, 0);  // palette
-  Put32(header, 1024);
-  Put32(header, 768);  // device pixels
-  Put32(header, 271);
-  Put32(header, 203);  // device millimetres
-  return header + body;
+// Metafiles as the program draws them: by the helper program, in a child.
+std::optional<report::RgbaImage> DrawMetafile(const std::string& bytes,
+                                              const std::string& extension) {
+  return DecodeInChild(fs::path(DANFE_METAFILE_HELPER_PATH), bytes, extension).image;
 }
 
 std::string Raster(const char* format, int width = 40, int height = 20) {
@@ -196,6 +124,8 @@ TEST_F(PicturesTest, ReadersByExtension) {
       {"header.bmp", HostileBmp(false), 0},
       {"noise.wmf", std::string(300, '\x55'), 0},
       {"noise.emf", std::string(300, '\x55'), 0},
+      {"description.emf", EmfWithDescriptionOutsideTheFile(), 0},
+      {"description", EmfWithDescriptionOutsideTheFile(), 0},
   };
   for (const auto& c : cases) {
     const fs::path file = Write(c.name, c.bytes);
@@ -219,6 +149,30 @@ TEST_F(PicturesTest, MetafilesAreDrawn) {
     const std::uint32_t middle =
         image.pixels[static_cast<size_t>(image.height / 2) * image.width + image.width / 2];
     EXPECT_EQ(middle & 0xFFFFFF, 0xFF0000u) << name;
+  }
+}
+
+// What the helper program answers: a picture, or no picture for a file it
+// refuses, never a crash.
+TEST_F(PicturesTest, TheMetafileHelperRefusesWhatItCannotDraw) {
+  const fs::path helper(DANFE_METAFILE_HELPER_PATH);
+  struct Case {
+    std::string bytes;
+    std::string extension;
+    ChildOutcome outcome;
+  };
+  const Case cases[] = {
+      {Emf(), "emf", ChildOutcome::kDecoded},
+      {Wmf(), "wmf", ChildOutcome::kDecoded},
+      {EmfWithDescriptionOutsideTheFile(), "emf", ChildOutcome::kNotDecoded},
+      {EmfWithDescriptionOutsideTheFile(), "wmf", ChildOutcome::kNotDecoded},
+      {std::string(300, '\x55'), "emf", ChildOutcome::kNotDecoded},
+      {"", "wmf", ChildOutcome::kNotDecoded},
+      {Emf(), "png", ChildOutcome::kNotDecoded},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extension + " of " + std::to_string(c.bytes.size()) + " bytes");
+    EXPECT_EQ(DecodeInChild(helper, c.bytes, c.extension).outcome, c.outcome);
   }
 }
 

@@ -88,6 +88,7 @@ TEST(PackageTest, InstallsRunsAndRemovesCleanly) {
   ASSERT_TRUE(Installed());
   EXPECT_EQ(fs::canonical("/usr/bin/danfe"), fs::path("/usr/lib/danfe/danfe"));
   EXPECT_TRUE(fs::exists("/usr/lib/danfe/libdanfe-desktop.so"));
+  EXPECT_TRUE(fs::exists("/usr/lib/danfe/danfe-metafile"));
   EXPECT_TRUE(fs::exists("/usr/share/man/man1/danfe.1.gz"));
 
   // The logo is looked for in the program's real folder, not in /usr/bin.

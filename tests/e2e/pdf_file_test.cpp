@@ -3,12 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QColor>
+#include <QImage>
 #include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "tests/support/harness.h"
+#include "tests/support/metafiles.h"
 
 namespace e2e {
 namespace {
@@ -355,6 +358,80 @@ TEST(PdfFileTest, NeedsNoDesktopModule) {
   EXPECT_EQ(r.err,
             "Danfe: Não foi possível conectar ao servidor de impressão \"/nonexistent/cups.sock\"; "
             "o DANFE não foi impresso.\n");
+}
+
+// Metafile logos are drawn by the helper program beside the program, in a
+// process of its own. A file that would make the metafile library read
+// outside its buffer is refused as any other unreadable logo: the logo
+// message once per report pass, and the DANFE without a logo.
+TEST(PdfFileTest, MetafileLogosAreDrawnApart) {
+  TempDir dir;
+  const std::string program = CopyProgram(dir.path());
+  dir.Write("logo.emf", support::Emf());
+  dir.Write("logo.wmf", support::Wmf());
+  dir.Write("hostile.emf", support::EmfWithDescriptionOutsideTheFile());
+  const std::string message = "Erro: Não foi possível carregar imagem, tipo inválido.\n";
+  struct Case {
+    std::string logo;
+    std::string err;
+    bool logo_printed;
+  };
+  const Case cases[] = {
+      {"logo.emf", "", true},
+      {"logo.wmf", "", true},
+      {"hostile.emf", message + message, false},
+  };
+  const auto pdf = dir.path() / "danfe.pdf";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logo);
+    std::filesystem::remove(pdf);
+    const auto ini = dir.Write(
+        "nota.ini", "[emit]\nxNome=EMITENTE DE TESTE\n[Danfe]\nArquivoPDF=" + pdf.string() +
+                        "\n[DadosNota]\nNomeLogoDanfe=" + c.logo + "\n");
+    const Result r = Exec({program, ini.string()}, kBare);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_NE(PdfText(pdf).find("EMITENTE DE TESTE"), std::string::npos);
+    // The middle of the logo box, 7.0 + 0.6 + 35.9 / 2 mm across, 24.1 +
+    // 0.4 + 22.5 / 2 down, is red where the logo is drawn.
+    const auto raster = dir.path() / "logo-page";
+    Exec({"/usr/bin/pdftoppm", "-png", "-r", "50", "-f", "1", "-l", "1", "-singlefile",
+          pdf.string(), raster.string()});
+    const QImage page(QString::fromStdString(raster.string() + ".png"));
+    ASSERT_FALSE(page.isNull());
+    const QColor middle = page.pixelColor(static_cast<int>((7.0 + 0.6 + 35.9 / 2) * 50 / 25.4),
+                                          static_cast<int>((24.1 + 0.4 + 22.5 / 2) * 50 / 25.4));
+    const bool red = middle.red() > 200 && middle.green() < 80 && middle.blue() < 80;
+    EXPECT_EQ(red, c.logo_printed);
+  }
+}
+
+// The same hostile file under valgrind, the program and its helper alike:
+// nothing reads outside a buffer.
+TEST(PdfFileTest, AHostileMetafileUnderValgrind) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "this build is checked by the sanitizers";
+#endif
+  if (!std::filesystem::exists("/usr/bin/valgrind")) GTEST_SKIP() << "no valgrind";
+  TempDir dir;
+  const std::string program = CopyProgram(dir.path());
+  dir.Write("hostile.emf", support::EmfWithDescriptionOutsideTheFile());
+  const auto pdf = dir.path() / "danfe.pdf";
+  const auto ini = dir.Write("nota.ini", "[Danfe]\nArquivoPDF=" + pdf.string() +
+                                             "\n[DadosNota]\nNomeLogoDanfe=hostile.emf\n");
+  const auto logs = dir.path() / "valgrind";
+  std::filesystem::create_directory(logs);
+  const Result r = Exec({"/usr/bin/valgrind", "-q", "--trace-children=yes", "--error-exitcode=99",
+                         "--log-file=" + (logs / "%p").string(), program, ini.string()},
+                        kBare, 300);
+  EXPECT_EQ(r.status, 0);
+  const std::string message = "Erro: Não foi possível carregar imagem, tipo inválido.\n";
+  EXPECT_EQ(r.err, message + message);
+  EXPECT_TRUE(std::filesystem::exists(pdf));
+  // One log for the program and one for the helper (the logo is read once
+  // per run); quiet means clean.
+  EXPECT_EQ(Entries(logs).size(), 2u);
+  for (const std::string& log : Entries(logs)) EXPECT_EQ(Read(logs / log), "") << log;
 }
 
 }  // namespace

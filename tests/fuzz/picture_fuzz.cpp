@@ -1,12 +1,15 @@
 // The logo readers on any bytes, for every extension a logo may have: the
-// first byte picks the extension, the rest is the file.
+// first byte picks the extension, the rest is the file. Metafiles are drawn
+// as the program draws them, in a child process, here forked from the
+// fuzzer with the helper program's own code.
 #include <QGuiApplication>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-#include "platform/gui/metafile.h"
+#include "platform/metafile/helper.h"
+#include "platform/pictures/child.h"
 #include "platform/pictures/pictures.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -26,8 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t kinds = sizeof kNames / sizeof kNames[0];
   const std::string name = kNames[data[0] % kinds];
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const platform::MetafileReader metafiles = [](const std::string& file,
+                                                const std::string& extension) {
+    return platform::DecodeInChild(platform::ChildBody(platform::RunMetafileHelper), file,
+                                   extension)
+        .image;
+  };
   try {
-    const report::Picture picture = platform::DecodePicture(bytes, name, platform::DrawMetafile);
+    const report::Picture picture = platform::DecodePicture(bytes, name, metafiles);
     (void)picture;
   } catch (const platform::PictureError&) {
   }

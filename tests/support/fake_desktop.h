@@ -13,7 +13,7 @@
 namespace support {
 
 // The desktop module for tests: writes down what a run shows, in order, and
-// answers the print dialog and metafiles as the test says.
+// answers the print dialog and metafile logos as the test says.
 //
 //   "message: <caption>: <text>"   a message box without icon
 //   "error: <caption>: <text>"     a message box with the error icon
@@ -38,11 +38,6 @@ class FakeDesktop : public app::DesktopModule {
                     message.text);
   }
   void ShowMainWindowUntilClosed() override { shown.push_back("main window"); }
-  std::optional<report::RgbaImage> DrawMetafile(const std::string&,
-                                                const std::string& extension) override {
-    shown.push_back("metafile " + extension);
-    return metafile;
-  }
   std::optional<platform::PrintRequest> RunPrintDialog(int pages) override {
     shown.push_back("print dialog 1-" + std::to_string(pages));
     return dialog_choice;
@@ -52,7 +47,7 @@ class FakeDesktop : public app::DesktopModule {
     if (in_preview) in_preview(commands);
   }
 
-  // The program's desktop over this module.
+  // The program's desktop over this module, with this module's metafiles.
   app::Desktop Desktop(bool has_display = true,
                        std::filesystem::path program_folder = "/nonexistent") {
     return app::Desktop(
@@ -60,7 +55,11 @@ class FakeDesktop : public app::DesktopModule {
           ++loads;
           return *this;
         },
-        has_display, std::move(program_folder));
+        has_display, std::move(program_folder),
+        [this](const std::string&, const std::string& extension) {
+          shown.push_back("metafile " + extension);
+          return metafile;
+        });
   }
 };
 

@@ -147,8 +147,9 @@ std::string DanfeBinary() { return DANFE_BINARY_PATH; }
 
 std::string CopyProgram(const std::filesystem::path& folder) {
   const std::filesystem::path program(DanfeBinary());
-  const std::string module = "libdanfe-desktop.so";
-  std::filesystem::copy_file(program.parent_path() / module, folder / module);
+  for (const std::string helper : {"libdanfe-desktop.so", "danfe-metafile"}) {
+    std::filesystem::copy_file(program.parent_path() / helper, folder / helper);
+  }
   std::filesystem::copy_file(program, folder / "danfe");
   return (folder / "danfe").string();
 }

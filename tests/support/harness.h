@@ -37,8 +37,9 @@ Result Exec(const std::vector<std::string>& argv,
 
 // The program under test and the source tree.
 std::string DanfeBinary();
-// Copies the program and its desktop module into `folder` (a program of its
-// own, beside a logo, say); returns the copy's path.
+// Copies the program, its desktop module and its metafile helper into
+// `folder` (a program of its own, beside a logo, say); returns the copy's
+// path.
 std::string CopyProgram(const std::filesystem::path& folder);
 std::filesystem::path SourceDir();
 

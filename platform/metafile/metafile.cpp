@@ -1,4 +1,4 @@
-#include "platform/gui/metafile.h"
+#include "platform/metafile/metafile.h"
 
 #include <emf2svg.h>
 #include <libwmf/api.h>
@@ -24,6 +24,49 @@ bool PlausibleWmfHeader(std::string_view bytes) {
   const size_t header = bytes.size() >= 4 && Le32(bytes, 0) == 0x9AC6CDD7 ? 22 : 0;
   if (bytes.size() < header + 18) return false;
   return std::uint64_t{Le32(bytes, header + 12)} * 2 <= bytes.size();
+}
+
+std::uint16_t Le16(std::string_view bytes, size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                    static_cast<unsigned char>(bytes[at + 1]) << 8);
+}
+
+// What emf2svg trusts before it checks anything. Every record lies within
+// the file. The header is an EMF header, and its description (two UTF-16
+// strings) lies within it; the library reads the first string up to its
+// terminating zero, then as many characters as the whole description has
+// from the end of that first string, so that read must lie within the file
+// too. Anything else a hostile record does stays in the helper process.
+bool PlausibleEmf(std::string_view bytes) {
+  constexpr std::uint32_t kHeader = 1;
+  constexpr std::uint32_t kEof = 14;
+  constexpr size_t kHeaderSize = 88;
+  constexpr std::uint32_t kSignature = 0x464D4520;  // " EMF"
+  if (bytes.size() < kHeaderSize || Le32(bytes, 0) != kHeader) return false;
+  const std::uint64_t header_size = Le32(bytes, 4);
+  if (header_size < kHeaderSize || header_size > bytes.size() || Le32(bytes, 40) != kSignature) {
+    return false;
+  }
+  const std::uint64_t characters = Le32(bytes, 60);
+  const std::uint64_t offset = Le32(bytes, 64);
+  if (offset != 0) {
+    if (offset < kHeaderSize || offset % 2 != 0 || offset + 2 * characters > header_size) {
+      return false;
+    }
+    std::uint64_t first_end = offset;
+    while (first_end + 2 <= bytes.size() && Le16(bytes, first_end) != 0) first_end += 2;
+    if (first_end + 2 > bytes.size()) return false;
+    const std::uint64_t second_start = first_end + 2;
+    if (second_start + 2 * characters > bytes.size()) return false;
+  }
+  for (std::uint64_t at = 0; at < bytes.size();) {
+    if (bytes.size() - at < 8) return false;
+    const std::uint64_t size = Le32(bytes, at + 4);
+    if (size < 8 || size % 4 != 0 || size > bytes.size() - at) return false;
+    if (Le32(bytes, at) == kEof) break;
+    at += size;
+  }
+  return true;
 }
 
 }  // namespace
@@ -69,6 +112,7 @@ std::optional<std::string> WmfToSvg(std::string_view bytes, unsigned max_side) {
 }
 
 std::optional<std::string> EmfToSvg(std::string_view bytes) {
+  if (!PlausibleEmf(bytes)) return std::nullopt;
   std::string data(bytes);
   generatorOptions options{};
   static char no_namespace[] = "";

@@ -16,9 +16,9 @@ std::optional<std::string> WmfToSvg(std::string_view bytes, unsigned max_side);
 std::optional<std::string> EmfToSvg(std::string_view bytes);
 
 // A metafile ("wmf" or "emf") drawn by Qt's SVG renderer at its own size
-// at 96 pixels per inch, on white; empty when it does not decode. Starts the
-// GUI application: a metafile may draw text. A MetafileReader
-// (platform/pictures.h).
+// at 96 pixels per inch, on white; empty when it does not decode. Needs a
+// GUI application object: a metafile may draw text. Runs in the helper
+// program (platform/metafile/helper.h), never in the program itself.
 std::optional<report::RgbaImage> DrawMetafile(const std::string& bytes,
                                               const std::string& extension);
 

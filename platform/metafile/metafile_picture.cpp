@@ -6,17 +6,17 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/gui/desktop.h"
-#include "platform/gui/metafile.h"
+#include "platform/metafile/metafile.h"
+#include "platform/pictures/child.h"
 
 namespace platform {
 namespace {
 
-// Pictures larger than this at 96 pixels per inch are drawn smaller: a
-// logo box is a few centimetres wide, and a hostile header must not eat the
-// machine.
-constexpr int kMaxSide = 20000;
-constexpr qint64 kMaxPixels = 40'000'000;
+// Pictures larger than the program takes back at 96 pixels per inch are
+// drawn smaller: a logo box is a few centimetres wide, and a hostile header
+// must not eat the machine.
+constexpr int kMaxSide = kMaxChildPictureSide;
+constexpr qint64 kMaxPixels = kMaxChildPicturePixels;
 
 report::RgbaImage ToRgba(const QImage& image) {
   report::RgbaImage rgba{.width = image.width(), .height = image.height(), .pixels = {}};
@@ -36,7 +36,6 @@ std::optional<report::RgbaImage> DrawMetafile(const std::string& bytes,
                                          : extension == "emf" ? EmfToSvg(bytes)
                                                               : std::nullopt;
   if (!svg) return std::nullopt;
-  StartApplication();
   QSvgRenderer renderer(QByteArray::fromStdString(*svg));
   if (!renderer.isValid()) return std::nullopt;
   QSize size = renderer.defaultSize();
