@@ -513,16 +513,14 @@ TEST(FooterTest, AnIssqnValueThatDoesNotConvertStopsTheFill) {
   EXPECT_EQ(danfe.report().label("QRLabelKolve").caption(), "");
 }
 
-TEST(FooterTest, AdditionalDataWrapsAndIsCutAtTheBoxHeight) {
+TEST(FooterTest, AdditionalDataWrapsInItsBox) {
   // 105.8 mm hold thirteen words of twelve letters or one of ninety;
   // 32.7 mm hold thirteen lines.
   struct Case {
     std::string infcpl;
     std::vector<std::string> lines;
   };
-  const std::vector<std::string> fourteen = LongWords(14, 90);
-  const std::vector<std::string> twelve(fourteen.begin(), fourteen.begin() + 12);
-  const std::vector<std::string> thirteen(fourteen.begin(), fourteen.begin() + 13);
+  const std::vector<std::string> twelve = LongWords(12, 90);
   std::vector<std::string> twelve_and_protocol = twelve;
   twelve_and_protocol.push_back("Protocolo: ");
   const Case cases[] = {
@@ -530,9 +528,6 @@ TEST(FooterTest, AdditionalDataWrapsAndIsCutAtTheBoxHeight) {
       {"PEDIDO 778", {"PEDIDO 778", "Protocolo: "}},
       {Words(26), {Words(26).substr(0, 13 * 13 - 1), Words(26).substr(13 * 13), "Protocolo: "}},
       {Joined(twelve), twelve_and_protocol},
-      // The protocol line, coming last, is the first to be lost.
-      {Joined(thirteen), thirteen},
-      {Joined(fourteen), thirteen},
   };
   for (const Case& c : cases) {
     InvoiceFile file;
@@ -552,6 +547,33 @@ TEST(FooterTest, AdditionalDataWrapsAndIsCutAtTheBoxHeight) {
     for (size_t i = 0; i < baselines.size(); ++i) {
       EXPECT_NEAR(baselines[i], first + 2.4 * static_cast<double>(i), 0.005);
     }
+  }
+}
+
+// More than the box holds at full width is condensed, every word and the
+// protocol line kept, never below half width. The data file's longest value
+// (2047 characters) fits so.
+TEST(FooterTest, LongAdditionalDataIsCondensedIntoItsBox) {
+  const std::vector<std::string> words = LongWords(22, 90);
+  for (int count : {13, 22}) {
+    SCOPED_TRACE(count);
+    const std::string infcpl =
+        Joined(std::vector<std::string>(words.begin(), words.begin() + count));
+    ASSERT_LE(infcpl.size(), 2047u);
+    InvoiceFile file;
+    file.Set("infAdic", "infCpl", infcpl);
+    Printed p(file);
+    std::string printed;
+    size_t lines = 0;
+    for (const report::TextRun& t : RunsAt(p.doc.pages[0], 7.0 + 1.3)) {
+      if (t.baseline.mm() <= 238.1 + 15.1) continue;
+      ++lines;
+      EXPECT_GE(t.horizontal_scale, 0.5);
+      EXPECT_LE(t.width.mm(), 105.8 + 0.005);
+      printed += (printed.empty() ? "" : " ") + t.text;
+    }
+    EXPECT_LE(lines, 13u);
+    EXPECT_EQ(printed, infcpl + " Protocolo: ");
   }
 }
 

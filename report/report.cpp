@@ -1,6 +1,7 @@
 #include "report/report.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace report {
@@ -26,11 +27,73 @@ void TextElement::set_font(const FontSpec& font) {
   face_ = &measurer_->Face(font);
 }
 
+namespace {
+
+// Lines closer than this to a text's edge still let it pass.
+constexpr Tenths kTouch(1);
+
+// The lines a box of this height shows, as Report::DrawText places them.
+std::size_t LinesInHeight(Tenths height, Tenths pitch) {
+  if (pitch <= Tenths()) return 0;
+  const double lines = (height + kTouch).value() / pitch.value();
+  return lines < 0 ? 0 : static_cast<std::size_t>(lines + 1e-9);
+}
+
+// The width an auto-size text may take from its anchored edge: up to the
+// nearest border of a box or line of its band that crosses its first line,
+// or the band's edge.
+Tenths AutoSizeRoom(const TextElement& text, Align alignment) {
+  const Box& b = text.box();
+  const Tenths line_top = b.top;
+  const Tenths line_bottom = b.top + text.face().pitch();
+  const Tenths anchor = alignment == Align::kLeft    ? b.left
+                        : alignment == Align::kRight ? b.right()
+                                                     : b.left + b.width / 2;
+  Tenths left_limit;
+  Tenths right_limit = text.band().width();
+  auto border = [&](Tenths x) {
+    if (x > anchor + kTouch) right_limit = std::min(right_limit, x);
+    if (x < anchor - kTouch) left_limit = std::max(left_limit, x);
+  };
+  for (const auto& element : text.band().elements()) {
+    if (element->kind() != ElementKind::kShape && element->kind() != ElementKind::kPdfShape) {
+      continue;
+    }
+    if (!element->enabled()) continue;
+    const Box& s = element->box();
+    const auto& shape = static_cast<const Shape&>(*element);
+    if (shape.shape() == ShapeKind::kHorizontalLine) continue;
+    if (s.top >= line_bottom - kTouch || s.bottom() <= line_top + kTouch) continue;
+    if (shape.shape() == ShapeKind::kVerticalLine) {
+      border(s.left + s.width / 2);
+    } else {
+      border(s.left);
+      border(s.right());
+    }
+  }
+  // Glyphs keep clear of the line they stop at.
+  const Tenths gap = kTouch * 3;
+  switch (alignment) {
+    case Align::kLeft:
+      return right_limit - anchor - gap;
+    case Align::kRight:
+      return anchor - left_limit - gap;
+    case Align::kCenter:
+      return (std::min(anchor - left_limit, right_limit - anchor) - gap) * 2;
+  }
+  return b.width;
+}
+
+}  // namespace
+
 std::vector<TextLine> TextElement::Layout(std::string_view text) {
   if (!auto_size_) {
-    return LayoutText(text, *face_, box().width, word_wrap_ ? Wrap::kWordWrap : Wrap::kCut);
+    const std::size_t lines =
+        auto_stretch_ ? SIZE_MAX : LinesInHeight(box().height, face_->pitch());
+    return FitText(text, *face_, box().width, lines, word_wrap_ ? Wrap::kWordWrap : Wrap::kCut);
   }
-  std::vector<TextLine> lines = LayoutText(text, *face_, box().width, Wrap::kNone);
+  std::vector<TextLine> lines = FitText(
+      text, *face_, std::max(Tenths(), AutoSizeRoom(*this, alignment_)), SIZE_MAX, Wrap::kNone);
   Tenths widest;
   for (const TextLine& line : lines) widest = std::max(widest, line.width);
   Box b = box();

@@ -303,14 +303,23 @@ TEST(Report, AWordWiderThanItsFixedBoxIsCondensedIntoIt) {
   }
 }
 
-TEST(Report, FixedLabelShowsOnlyTheLinesThatFit) {
+// Lines that do not fit a fixed box stay off the sheet, and the last line
+// that does says so.
+TEST(Report, FixedLabelShowsTheLinesThatFitAndMarksTheCut) {
   // 7 pt: 28 tenths a line; a line shows while its bottom is within 0.1 mm
   // below the box.
   struct Case {
     double height;
-    size_t lines;
+    std::vector<std::string> shown;
   };
-  for (const Case& c : {Case{80, 2}, Case{82.9, 2}, Case{83, 3}, Case{84, 3}, Case{200, 4}}) {
+  const Case cases[] = {
+      {80, {"first", "second\u2026"}},
+      {82.9, {"first", "second\u2026"}},
+      {83, {"first", "second", "third\u2026"}},
+      {84, {"first", "second", "third\u2026"}},
+      {200, {"first", "second", "third", "fourth"}},
+  };
+  for (const Case& c : cases) {
     auto layout = MakeTestLayout(Fixed());
     Report& r = *layout->report;
     auto rows = MakeRows(1);
@@ -320,10 +329,14 @@ TEST(Report, FixedLabelShowsOnlyTheLinesThatFit) {
     notes.SetCaption("first\r\nsecond\r\nthird\r\nfourth");
     const Page page = std::move(r.Run().pages[0]);
     std::vector<std::string> shown;
-    for (const char* line : {"first", "second", "third", "fourth"}) {
-      if (FindText(page, line)) shown.push_back(line);
+    for (const PageItem& item : page.items()) {
+      const auto* t = std::get_if<TextRun>(&item);
+      if (!t) continue;
+      for (const char* word : {"first", "second", "third", "fourth"}) {
+        if (t->text.rfind(word, 0) == 0) shown.push_back(t->text);
+      }
     }
-    EXPECT_EQ(shown.size(), c.lines) << c.height;
+    EXPECT_EQ(shown, c.shown) << c.height;
   }
 }
 

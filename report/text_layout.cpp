@@ -1,5 +1,9 @@
 #include "report/text_layout.h"
 
+#include <algorithm>
+
+#include "encoding/utf8.h"
+
 namespace report {
 
 namespace {
@@ -70,7 +74,117 @@ void LayoutPiece(std::string_view piece, const FaceMetrics& face, double box, Wr
   out.push_back(std::move(line));
 }
 
+// The line's width at the font's own advances.
+double NaturalWidth(const TextLine& line) {
+  return line.horizontal_scale > 0 ? line.width.value() / line.horizontal_scale : 0;
+}
+
+// The line condensed as far as the box needs; its scale may fall below the floor.
+TextLine Condensed(std::string text, double natural, double box) {
+  if (natural <= box + kSlack || natural <= 0) return {std::move(text), Tenths(natural)};
+  return {std::move(text), Tenths(box), box / natural};
+}
+
+// The line as drawn, cut so that it and kEllipsis fit the box at the floor.
+TextLine WithEllipsis(std::string_view text, const FaceMetrics& face, double box) {
+  std::string cut(text);
+  const double ellipsis = face.Width(kEllipsis).value();
+  while (!cut.empty()) {
+    const double w = face.Width(cut).value() + ellipsis;
+    if (w * kMinHorizontalScale <= box + kSlack) break;
+    size_t at = 0;
+    size_t last = 0;
+    while (at < cut.size()) {
+      last = at;
+      encoding::NextCodePoint(cut, at);
+    }
+    cut.erase(last);
+  }
+  while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+  cut += kEllipsis;
+  return Condensed(cut, face.Width(cut).value(), box);
+}
+
+// The caption laid out as if the box were 1/scale as wide, each line then
+// condensed into the real box.
+std::vector<TextLine> LayoutCondensed(std::string_view caption, const FaceMetrics& face, double box,
+                                      double scale, Wrap wrap) {
+  std::vector<TextLine> lines;
+  for (const TextLine& line : LayoutText(caption, face, Tenths(box / scale), wrap)) {
+    lines.push_back(Condensed(line.text, NaturalWidth(line), box));
+  }
+  return lines;
+}
+
+// The characters that show: a cut line loses some.
+size_t Printable(std::string_view text) {
+  size_t count = 0;
+  for (size_t at = 0; at < text.size();) {
+    const char32_t c = encoding::NextCodePoint(text, at);
+    if (c != ' ' && c != '\r' && c != '\n') ++count;
+  }
+  return count;
+}
+
+// Inside the box, in no more lines than it holds, and nothing cut.
+bool Whole(std::string_view caption, const std::vector<TextLine>& lines, size_t max_lines,
+           double box) {
+  if (lines.size() > max_lines) return false;
+  size_t shown = 0;
+  for (const TextLine& line : lines) {
+    if (line.width.value() > box + kSlack) return false;
+    shown += Printable(line.text);
+  }
+  return shown == Printable(caption);
+}
+
+// Whole, and none condensed below the floor.
+bool Legible(std::string_view caption, const std::vector<TextLine>& lines, size_t max_lines,
+             double box) {
+  return Whole(caption, lines, max_lines, box) &&
+         std::all_of(lines.begin(), lines.end(), [](const TextLine& line) {
+           return line.horizontal_scale >= kMinHorizontalScale - kSlack;
+         });
+}
+
 }  // namespace
+
+std::vector<TextLine> FitText(std::string_view caption, const FaceMetrics& face, Tenths box_width,
+                              std::size_t max_lines, Wrap wrap) {
+  std::vector<TextLine> lines = LayoutText(caption, face, box_width, wrap);
+  const double box = box_width.value();
+  // What prints whole keeps its lines, even a lone word condensed below the
+  // floor: the sheets that print so today stay as they are.
+  if (Whole(caption, lines, max_lines, box) || max_lines == 0 || box <= 0) return lines;
+  if (wrap != Wrap::kNone) wrap = Wrap::kWordWrap;
+  // The least condensing that fits: fewer lines never need more of it.
+  std::vector<TextLine> best = LayoutCondensed(caption, face, box, kMinHorizontalScale, wrap);
+  if (Legible(caption, best, max_lines, box)) {
+    double low = kMinHorizontalScale;
+    double high = 1;
+    for (int step = 0; step < 12; ++step) {
+      const double mid = (low + high) / 2;
+      std::vector<TextLine> tried = LayoutCondensed(caption, face, box, mid, wrap);
+      if (Legible(caption, tried, max_lines, box)) {
+        low = mid;
+        best = std::move(tried);
+      } else {
+        high = mid;
+      }
+    }
+    return best;
+  }
+  // Too long for the box at the floor: what fits, and a visible end.
+  if (best.size() > max_lines) {
+    best.resize(max_lines);
+    best.back() = WithEllipsis(best.back().text + " ", face, box);
+  }
+  for (TextLine& line : best) {
+    if (line.horizontal_scale < kMinHorizontalScale - kSlack)
+      line = WithEllipsis(line.text, face, box);
+  }
+  return best;
+}
 
 std::vector<TextLine> LayoutText(std::string_view caption, const FaceMetrics& face,
                                  Tenths box_width, Wrap wrap) {

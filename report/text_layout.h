@@ -36,4 +36,26 @@ enum class Wrap {
 std::vector<TextLine> LayoutText(std::string_view caption, const FaceMetrics& face,
                                  Tenths box_width, Wrap wrap);
 
+// Text is never condensed below half its width: narrower, it stops being
+// legible on paper.
+inline constexpr double kMinHorizontalScale = 0.5;
+// What ends a text that cannot be shown whole.
+inline constexpr std::string_view kEllipsis = "\u2026";
+
+// The lines of a caption in a box that holds `max_lines` lines: every
+// character reaches the sheet, inside the box, whenever it can.
+//  - A caption whose LayoutText lines are whole (no more lines than the box
+//    holds, none wider, nothing cut) is laid out as LayoutText does, a lone
+//    word condensed below the floor included.
+//  - Otherwise it is condensed horizontally, as little as will do, and
+//    word-wrapped into the lines the box holds (even when `wrap` cuts:
+//    wrapping loses nothing); each line is condensed only as far as it
+//    needs to fit the width, never below kMinHorizontalScale.
+//  - Only when that still needs more lines than the box holds do the lines
+//    end at the box, the last one with kEllipsis.
+// With `wrap` kNone each piece stays one line: condensed to the width, or
+// cut with kEllipsis at the floor.
+std::vector<TextLine> FitText(std::string_view caption, const FaceMetrics& face, Tenths box_width,
+                              std::size_t max_lines, Wrap wrap);
+
 }  // namespace report

@@ -15,9 +15,9 @@ namespace {
 FaceMetrics Face() { return FixedFontMetrics().Measure({.size = 10}); }
 
 // Each line's text; a condensed line adds its horizontal scale: "abc (x0.5)".
-std::vector<std::string> Lines(std::string_view text, double width, Wrap wrap) {
+std::vector<std::string> Described(const std::vector<TextLine>& lines) {
   std::vector<std::string> out;
-  for (const TextLine& line : LayoutText(text, Face(), Tenths(width), wrap)) {
+  for (const TextLine& line : lines) {
     EXPECT_DOUBLE_EQ(line.width.value(),
                      10.0 * encoding::CodePointCount(line.text) * line.horizontal_scale)
         << line.text;
@@ -32,6 +32,10 @@ std::vector<std::string> Lines(std::string_view text, double width, Wrap wrap) {
     }
   }
   return out;
+}
+
+std::vector<std::string> Lines(std::string_view text, double width, Wrap wrap) {
+  return Described(LayoutText(text, Face(), Tenths(width), wrap));
 }
 
 struct Case {
@@ -104,6 +108,45 @@ TEST(LayoutText, MeasuresEveryCharacterWithItsOwnAdvance) {
   EXPECT_EQ(lines[1].text, "€€");
   EXPECT_DOUBLE_EQ(lines[1].width.value(), 60);
   EXPECT_EQ(lines[2].text, "ab");
+}
+
+// Every character reaches the box: condensed as little as will do, wrapped
+// into the lines the box holds, never below half width, and marked with an
+// ellipsis only where even that is not enough.
+TEST(FitText, KeepsEveryCharacterInsideTheBox) {
+  struct FitCase {
+    const char* text;
+    double width;
+    std::size_t max_lines;
+    Wrap wrap;
+    std::vector<std::string> lines;
+  };
+  const FitCase cases[] = {
+      // Whole as laid out: unchanged, a lone word below the floor included.
+      {"one two", 100, 1, Wrap::kCut, {"one two"}},
+      {"one two three", 70, 3, Wrap::kWordWrap, {"one", "two", "three"}},
+      {"abcdefghij", 30, 1, Wrap::kWordWrap, {"abcdefghij (x0.3)"}},
+      // One line: condensed to the width.
+      {"abcdefghij", 80, 1, Wrap::kCut, {"abcdefghij (x0.8)"}},
+      {"one two three", 100, 1, Wrap::kWordWrap, {"one two three (x0.7692307692307693)"}},
+      // A cut line wraps where the box has a second line.
+      {"aaaa bbbb cccc dddd",
+       50,
+       2,
+       Wrap::kCut,
+       {"aaaa bbbb (x0.5555555555555556)", "cccc dddd (x0.5555555555555556)"}},
+      // Beyond the floor and the lines: an ellipsis where the text was cut.
+      {"abcdefghijklmnopqrst uvw", 50, 1, Wrap::kCut, {"abcdefghi\u2026 (x0.5)"}},
+      {"aaaa bbbb cccc dddd eeee", 25, 2, Wrap::kWordWrap, {"aaaa (x0.625)", "bbbb\u2026 (x0.5)"}},
+      {"ab\r\ncd\r\nef", 100, 2, Wrap::kWordWrap, {"ab", "cd\u2026"}},
+      // Auto-size: each piece one line, condensed or cut.
+      {"abcdefghij", 80, 5, Wrap::kNone, {"abcdefghij (x0.8)"}},
+      {"abcdefghijklmnopqrstuvwxyz", 50, 5, Wrap::kNone, {"abcdefghi\u2026 (x0.5)"}},
+  };
+  for (const FitCase& c : cases) {
+    EXPECT_EQ(Described(FitText(c.text, Face(), Tenths(c.width), c.max_lines, c.wrap)), c.lines)
+        << '"' << c.text << "\" " << c.width << " x" << c.max_lines;
+  }
 }
 
 }  // namespace
