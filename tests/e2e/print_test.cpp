@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <latch>
 #include <memory>
 #include <random>
@@ -263,6 +265,141 @@ TEST(PrinterChoiceTest, PdfCreatorByWholeNameIgnoringCase) {
     EXPECT_EQ(r.err, c.message);
     for (const auto& queue : c.queues)
       EXPECT_EQ(cups.Pdfs(queue).size(), queue == c.expected_queue ? 1u : 0u) << queue;
+  }
+}
+
+// The data file as a run without a display reads it, on `cups`.
+Result DirectRun(const PrivateCups& cups, const std::string& options,
+                 const std::map<std::string, std::string>& env = {}) {
+  TempDir dir;
+  const auto file = dir.Write("nota.ini", Invoice(3, options));
+  std::map<std::string, std::string> all = {{"CUPS_SERVER", cups.server()}, {"DISPLAY", ""}};
+  all.insert(env.begin(), env.end());
+  return Exec({DanfeBinary(), file.string()}, all);
+}
+
+// Every job the server knows, queued or done, as lpstat lists them.
+std::string Jobs(const PrivateCups& cups) {
+  return Exec({"/usr/bin/lpstat", "-h", cups.server(), "-W", "all", "-o"}).out;
+}
+
+// Servers whose policy lets only authenticated users make jobs and read
+// them. libcups answers with the peer credential on the socket, no password
+// to type; a server that wants a password gets none, and nothing is printed.
+TEST(AuthenticationTest, DirectPrints) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a private cupsd needs root";
+  const std::string asked =
+      "Danfe: O servidor de impressão pediu autenticação para imprimir na impressora \"";
+  struct Case {
+    JobPolicy policy;
+    const char* options;
+    const char* queue;  // empty: no job at all
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {JobPolicy::kPeerCredential, "Exportar=S\n", "PDFCreator", 0, ""},
+      {JobPolicy::kPeerCredential, "showSetup=N\n", "Default", 0, ""},
+      {JobPolicy::kPassword, "Exportar=S\n", "", 1,
+       asked + "PDFCreator\"; o DANFE não foi impresso.\n"},
+      {JobPolicy::kPassword, "showSetup=N\n", "", 1,
+       asked + "Default\"; o DANFE não foi impresso.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    PrivateCups cups({"PDFCreator", "Default"}, "Default", false, c.policy);
+    const auto start = std::chrono::steady_clock::now();
+    const Result r = DirectRun(cups, c.options);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    for (const char* queue : {"PDFCreator", "Default"})
+      EXPECT_EQ(cups.Pdfs(queue).size(), std::string(queue) == c.queue ? 1u : 0u) << queue;
+    if (std::string(c.queue).empty()) {
+      EXPECT_EQ(Jobs(cups), "");
+    }
+  }
+}
+
+// The same servers through the print dialog, OK pressed on the default
+// printer.
+TEST(AuthenticationTest, PrintDialog) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a private cupsd needs root";
+  for (const JobPolicy policy : {JobPolicy::kPeerCredential, JobPolicy::kPassword}) {
+    const bool prints = policy == JobPolicy::kPeerCredential;
+    SCOPED_TRACE(prints ? "peer credential" : "password");
+    Xvfb screen;
+    PrivateCups cups({"PDFCreator", "Default"}, "Default", false, policy);
+    TempDir dir;
+    const auto file = dir.Write("nota.ini", Invoice(3, ""));
+    Background program({DanfeBinary(), file.string()}, {{"DISPLAY", screen.display()},
+                                                        {"CUPS_SERVER", cups.server()},
+                                                        {"QT_QPA_PLATFORM", "xcb"}});
+    const unsigned long dialog = FindWindow(screen.display(), "^Imprimir DANFE$");
+    ASSERT_NE(dialog, 0u) << "no print dialog";
+    PressKeys(screen.display(), dialog, "Return");
+    if (prints) {
+      EXPECT_EQ(program.Wait(30), 0);
+      EXPECT_EQ(cups.Pdfs("Default").size(), 1u);
+      continue;
+    }
+    // The error box, then the empty main window until it is closed.
+    const unsigned long box = FindWindow(screen.display(), "^Danfe$");
+    ASSERT_NE(box, 0u) << "no error box";
+    PressKeys(screen.display(), box, "Return");
+    const unsigned long main_window = FindWindow(screen.display(), "^DANFE$");
+    ASSERT_NE(main_window, 0u) << "no main window";
+    CloseWindow(screen.display(), main_window);
+    EXPECT_EQ(program.Wait(10), 1);
+    EXPECT_EQ(Jobs(cups), "");
+    EXPECT_TRUE(cups.Pdfs("Default").empty());
+  }
+}
+
+// An instance of a queue with saved options, set as the default
+// destination by lpoptions, as root does it (the system's lpoptions) and as
+// a user's ~/.cups/lpoptions holds it: a direct print goes to its queue
+// with those options; PDFCreator named by the data file is the queue
+// itself, without them.
+TEST(DestinationTest, DefaultInstanceWithSavedOptions) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a private cupsd needs root";
+  PrivateCups cups({"PDFCreator", "Default"}, "Default", true);
+  TempDir config;
+  const std::string system_root = (config.path() / "etc").string();
+  std::filesystem::create_directories(system_root);
+  const std::map<std::string, std::string> system = {{"CUPS_SERVERROOT", system_root}};
+  for (const std::vector<std::string>& lpoptions :
+       {std::vector<std::string>{"-p", "PDFCreator/dois", "-o", "sides=two-sided-long-edge"},
+        std::vector<std::string>{"-d", "PDFCreator/dois"}}) {
+    std::vector<std::string> argv = {"/usr/bin/lpoptions", "-h", cups.server()};
+    argv.insert(argv.end(), lpoptions.begin(), lpoptions.end());
+    const Result set = Exec(argv, system);
+    ASSERT_EQ(set.status, 0) << set.err;
+  }
+  const TempDir home;
+  std::filesystem::create_directories(home.path() / ".cups");
+  home.Write(".cups/lpoptions", "Default PDFCreator/dois sides=two-sided-long-edge\n");
+  const std::map<std::string, std::string> user = {{"HOME", home.path().string()}};
+
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> env;
+    const char* options;
+    const char* sides;  // empty: none sent, the queue's own default
+  };
+  const Case cases[] = {
+      {"system lpoptions", system, "showSetup=N\n", "two-sided-long-edge"},
+      {"user lpoptions", user, "showSetup=N\n", "two-sided-long-edge"},
+      {"user lpoptions, PDFCreator", user, "Exportar=S\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cups.Clear();
+    const Result r = DirectRun(cups, c.options, c.env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(cups.Pdfs("PDFCreator").size(), 1u);
+    EXPECT_TRUE(cups.Pdfs("Default").empty());
+    EXPECT_EQ(cups.LastJobAttribute("sides"), c.sides);
   }
 }
 
