@@ -12,11 +12,12 @@
 #include "platform/print/print_job.h"
 
 // Who bounds which wait:
-// - The program: the connection (httpConnect2's timeout), the first answer
-//   of the server (Probe: a server that took the connection but never
-//   answers would keep libcups waiting minutes, through its retries), and
-//   every later read or write on the connection: libcups calls GiveUp when
-//   one waits kPrintServerTimeoutSeconds, and the request fails.
+// - The program: the connection (httpConnect2's timeout); the server's
+//   first answer, whose first byte the probe awaits itself, so that a
+//   server that took the connection but never answers is found before any
+//   print dialog or report pass; and every later read or write on the
+//   connection, by its timeout (httpSetTimeout): libcups asks GiveUp when
+//   one has waited that long, and the request fails as timed out.
 // - libcups: looking for driverless printers on the network (a fraction of
 //   a second for the list, a second for one name), and setting up the
 //   temporary queue of a driverless printer, over its own connection to the
@@ -139,9 +140,17 @@ Dest FindDestination(http_t* http, const PrintServer::Waits& waits, const std::s
     DestList list(http);
     if (waits.timed_out) throw RequestFailure(waits, PrintError::Kind::kNoAnswer, {}, false);
     if (list.all().empty()) throw PrintError(PrintError::Kind::kNoPrinters, {});
-    cups_dest_t* dest = list.default_dest();
+    if (cups_dest_t* dest = list.default_dest()) return Copy(*dest);
+    // A default named by LPDEST or PRINTER that is not there fails the
+    // print; it must not go to another printer.
+    if (const char* named = cupsGetDefault2(http)) {
+      for (cups_dest_t& dest : list.all())
+        if (NameOf(dest) == named) return Copy(dest);
+      throw PrintError(PrintError::Kind::kPrinterMissing, named);
+    }
+    if (waits.timed_out) throw RequestFailure(waits, PrintError::Kind::kNoAnswer, {}, false);
     // Printers but no default: the first one.
-    return Copy(dest ? *dest : list.all().front());
+    return Copy(list.all().front());
   }
   const size_t slash = printer.find('/');
   const std::string queue = printer.substr(0, slash);

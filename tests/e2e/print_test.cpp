@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <latch>
 #include <memory>
 #include <random>
@@ -356,49 +357,66 @@ TEST(AuthenticationTest, PrintDialog) {
   }
 }
 
-// An instance of a queue with saved options, set as the default
-// destination by lpoptions, as root does it (the system's lpoptions) and as
-// a user's ~/.cups/lpoptions holds it: a direct print goes to its queue
-// with those options; PDFCreator named by the data file is the queue
-// itself, without them.
+// An instance of a queue with saved options set as the default
+// destination, by lpoptions in the user's ~/.cups/lpoptions and in the
+// system's lpoptions: a direct print goes to its queue with those options;
+// PDFCreator named by the data file is the queue itself, without them.
+// HOME and CUPS_SERVERROOT are the test's own, so that the machine's files
+// are neither read nor written.
 TEST(DestinationTest, DefaultInstanceWithSavedOptions) {
   if (::geteuid() != 0) GTEST_SKIP() << "a private cupsd needs root";
   PrivateCups cups({"PDFCreator", "Default"}, "Default", true);
-  TempDir config;
-  const std::string system_root = (config.path() / "etc").string();
-  std::filesystem::create_directories(system_root);
-  const std::map<std::string, std::string> system = {{"CUPS_SERVERROOT", system_root}};
+  const TempDir config;
+  const std::filesystem::path home = config.path() / "home";
+  const std::filesystem::path no_home = config.path() / "no-home";
+  const std::filesystem::path system_root = config.path() / "etc";
+  const std::filesystem::path no_system_root = config.path() / "no-etc";
+  for (const auto& folder : {home, no_home, system_root, no_system_root})
+    std::filesystem::create_directories(folder);
+  const std::map<std::string, std::string> user = {{"HOME", home.string()},
+                                                   {"CUPS_SERVERROOT", no_system_root.string()}};
   for (const std::vector<std::string>& lpoptions :
        {std::vector<std::string>{"-p", "PDFCreator/dois", "-o", "sides=two-sided-long-edge"},
         std::vector<std::string>{"-d", "PDFCreator/dois"}}) {
     std::vector<std::string> argv = {"/usr/bin/lpoptions", "-h", cups.server()};
     argv.insert(argv.end(), lpoptions.begin(), lpoptions.end());
-    const Result set = Exec(argv, system);
+    const Result set = Exec(argv, user);
     ASSERT_EQ(set.status, 0) << set.err;
   }
-  const TempDir home;
-  std::filesystem::create_directories(home.path() / ".cups");
-  home.Write(".cups/lpoptions", "Default PDFCreator/dois sides=two-sided-long-edge\n");
-  const std::map<std::string, std::string> user = {{"HOME", home.path().string()}};
+  ASSERT_TRUE(std::filesystem::exists(home / ".cups/lpoptions"));
+  std::ofstream(system_root / "lpoptions") << "Default PDFCreator/dois sides=two-sided-long-edge\n";
+  const std::map<std::string, std::string> system = {{"HOME", no_home.string()},
+                                                     {"CUPS_SERVERROOT", system_root.string()}};
 
   struct Case {
     const char* name;
     std::map<std::string, std::string> env;
     const char* options;
-    const char* sides;  // empty: none sent, the queue's own default
+    const char* sides;                 // empty: none sent, the queue's own default
+    const char* queue = "PDFCreator";  // empty: no job
+    std::string err = "";
   };
   const Case cases[] = {
-      {"system lpoptions", system, "showSetup=N\n", "two-sided-long-edge"},
       {"user lpoptions", user, "showSetup=N\n", "two-sided-long-edge"},
+      {"system lpoptions", system, "showSetup=N\n", "two-sided-long-edge"},
       {"user lpoptions, PDFCreator", user, "Exportar=S\n", ""},
+      // Set but not there: not printed on another printer instead.
+      {"LPDEST",
+       {{"HOME", no_home.string()}, {"LPDEST", "Gone"}},
+       "showSetup=N\n",
+       "",
+       "",
+       "Danfe: A impressora \"Gone\" não está disponível.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     cups.Clear();
     const Result r = DirectRun(cups, c.options, c.env);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(cups.Pdfs("PDFCreator").size(), 1u);
-    EXPECT_TRUE(cups.Pdfs("Default").empty());
+    EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
+    EXPECT_EQ(r.err, c.err);
+    for (const char* queue : {"PDFCreator", "Default"})
+      EXPECT_EQ(cups.Pdfs(queue).size(), std::string(queue) == c.queue ? 1u : 0u) << queue;
+    if (std::string(c.queue).empty()) continue;
     EXPECT_EQ(cups.LastJobAttribute("sides"), c.sides);
   }
 }
