@@ -421,5 +421,28 @@ TEST(DestinationTest, DefaultInstanceWithSavedOptions) {
   }
 }
 
+// A driverless printer (ippeveprinter) announced by DNS-SD on a network of
+// the test's own, set as the default destination: CUPS makes its temporary
+// queue for the job, and the printer gets the DANFE.
+TEST(DestinationTest, DriverlessPrinterAsTheDefault) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a private cupsd and network need root";
+  for (const char* program : {"/usr/sbin/avahi-daemon", "/usr/sbin/ippeveprinter"})
+    if (!std::filesystem::exists(program)) GTEST_SKIP() << "needs " << program;
+  const TempDir dir;
+  const auto file = dir.Write("nota.ini", Invoice(3, "showSetup=N\n"));
+  const std::filesystem::path network = dir.path() / "network";
+  const Result r =
+      Exec({"/usr/bin/unshare", "--net", "--mount", "--propagation", "private", "/usr/bin/env",
+            "bash", (SourceDir() / "tests/cups/driverless-printer").string(), network.string(),
+            DanfeBinary(), file.string()},
+           {{"LPDEST", "Balcao"}, {"HOME", dir.path().string()}, {"DISPLAY", ""}}, 120);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::filesystem::path> pdfs;
+  for (const auto& entry : std::filesystem::directory_iterator(network / "spool"))
+    if (entry.path().extension() == ".pdf") pdfs.push_back(entry.path());
+  ASSERT_EQ(pdfs.size(), 1u);
+  EXPECT_EQ(PdfInfo(pdfs.front()).at("Pages"), "1");
+}
+
 }  // namespace
 }  // namespace e2e
