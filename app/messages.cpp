@@ -67,6 +67,10 @@ std::string PrintErrorText(const platform::PrintError& e) {
       return "A impressora " + name + " recusou o trabalho de impress\u00e3o" + kNotPrinted;
     case Kind::kJobCancelled:
       return "O sistema de impress\u00e3o cancelou o trabalho na impressora " + name + kNotPrinted;
+    case Kind::kAuthenticationRequired:
+      return "O servidor de impress\u00e3o pediu autentica\u00e7\u00e3o para imprimir na "
+             "impressora " +
+             name + outcome;
     case Kind::kNoDefaultPrinter:
       // The words of the print dialog of the system the program came from.
       return "There is no default printer currently selected";

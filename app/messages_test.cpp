@@ -94,6 +94,9 @@ TEST(MessagesTest, FailedStepWordsTheFacts) {
       {[] { throw platform::PrintError(Kind::kJobCancelled, "Laser"); },
        "O sistema de impressão cancelou o trabalho na impressora \"Laser\"; o DANFE não foi "
        "impresso."},
+      {[] { throw platform::PrintError(Kind::kAuthenticationRequired, "Laser", "Unauthorized"); },
+       "O servidor de impressão pediu autenticação para imprimir na impressora \"Laser\"; o DANFE "
+       "não foi impresso."},
       {[] { throw platform::PrintError(Kind::kNoDefaultPrinter, ""); },
        "There is no default printer currently selected."},
       {[] { throw platform::PdfFileError("/srv/ação/nota.pdf", ENOENT); },

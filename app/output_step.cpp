@@ -25,17 +25,16 @@ int PageCount(const report::Document& document) { return static_cast<int>(docume
 ServerPrinting::ServerPrinting() = default;
 ServerPrinting::~ServerPrinting() = default;
 
-std::vector<std::string> ServerPrinting::Connect() {
-  server_.reset();
-  server_ = std::make_unique<platform::PrintServer>();
-  return server_->PrinterNames();
+platform::PrintServer& ServerPrinting::Server() {
+  if (!server_) server_ = std::make_unique<platform::PrintServer>();
+  return *server_;
 }
+
+std::vector<std::string> ServerPrinting::Connect() { return Server().PrinterNames(); }
 
 void ServerPrinting::Print(const report::Document& document,
                            const platform::PrintRequest& request) {
-  std::unique_ptr<platform::PrintServer> server = std::move(server_);
-  if (!server) server = std::make_unique<platform::PrintServer>();
-  platform::PrintDocument(*server, document, request);
+  platform::PrintDocument(Server(), document, request);
 }
 
 void ServerPrinting::WritePdfFile(const report::Document& document, const std::string& path) {
@@ -87,8 +86,8 @@ void RunOutputStep(const invoice::IniFile& data_file, const std::function<report
         desktop.RunPrintDialog(pages, "showSetup=S");
     if (!chosen) return;
     request = *chosen;
-    // The list as it is now: a printer may have gone while the dialog was
-    // open, and it must not turn into the default one.
+    // The destinations as they are now: a printer may have gone while the
+    // dialog was open, and it must not turn into the default one.
     request.printer = FindPrinter(printing.Connect(), chosen->printer);
     if (request.printer.empty() && !chosen->printer.empty()) {
       throw platform::PrintError(platform::PrintError::Kind::kPrinterGone, chosen->printer);

@@ -20,20 +20,21 @@ namespace app {
 class Printing {
  public:
   virtual ~Printing() = default;
-  // Connects to the print server anew and returns its queues, in its
-  // order; the next Print goes through this connection. Throws PrintError
-  // when the server cannot be reached.
+  // Reaches the print server (connecting on first use) and returns its
+  // destinations, as the print dialog lists them. Throws PrintError when
+  // the server cannot be reached.
   virtual std::vector<std::string> Connect() = 0;
-  // The pages in range as one job (platform/print_job.h), through the
-  // connection made by Connect, or a new one.
+  // The pages in range as one job (platform/print_job.h), through the same
+  // connection.
   virtual void Print(const report::Document& document, const platform::PrintRequest& request) = 0;
   // The pages as a PDF file at `path` (UTF-8), replacing it at once and
   // whole, or leaving an earlier file untouched (platform/pdf.h).
   virtual void WritePdfFile(const report::Document& document, const std::string& path) = 0;
 };
 
-// The CUPS server that the environment names. A connection serves one
-// print: a print dialog or the preview may have been open for long.
+// The CUPS server that the environment names, over one connection for the
+// run; libcups connects it again when the server closed it while a print
+// dialog or the preview was open.
 class ServerPrinting : public Printing {
  public:
   ServerPrinting();
@@ -43,6 +44,8 @@ class ServerPrinting : public Printing {
   void WritePdfFile(const report::Document& document, const std::string& path) override;
 
  private:
+  platform::PrintServer& Server();
+
   std::unique_ptr<platform::PrintServer> server_;
 };
 

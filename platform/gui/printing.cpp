@@ -93,13 +93,9 @@ bool RunPrintDialog(PrintRequest& request, int pages) {
   dialog.setPrintRange(QAbstractPrintDialog::AllPages);
   if (dialog.exec() != QDialog::Accepted) return false;
 
-  request.printer = QueueOf(printer.printerName().toStdString());
-  // The printer may have gone while the dialog was open; the job must not
-  // go to another one instead.
-  const std::vector<std::string> names = PrinterNames();
-  if (std::find(names.begin(), names.end(), request.printer) == names.end()) {
-    throw PrintError(PrintError::Kind::kPrinterGone, request.printer);
-  }
+  // A destination as libcups names it: a queue, "queue/instance", or a
+  // driverless printer on the network.
+  request.printer = printer.printerName().toStdString();
   request.copies = printer.copyCount();
   request.landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
   if (printer.printRange() == QPrinter::PageRange) {

@@ -12,7 +12,8 @@ namespace platform {
 // all of it. On OK stores the choices in `request` (all pages: 0 and 0; the
 // dialog's and the printer properties' options as print-system options) and
 // returns true; Cancel returns false. Throws PrintError when there is no
-// default printer or the chosen one went away. Needs a display.
+// default printer. Whether the chosen printer is still there is for the
+// print to find out. Needs a display.
 bool RunPrintDialog(PrintRequest& request, int pages);
 
 // The preview window: maximised at 140 %, the first page shown. Its print

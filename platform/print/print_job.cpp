@@ -33,6 +33,8 @@ const char* KindName(PrintError::Kind kind) {
       return "job cancelled by the print server";
     case PrintError::Kind::kNoDefaultPrinter:
       return "no default printer";
+    case PrintError::Kind::kAuthenticationRequired:
+      return "the print server asked for authentication";
   }
   return "print failure";
 }
@@ -44,10 +46,6 @@ std::string Describe(PrintError::Kind kind, const std::string& name, const std::
   return text;
 }
 
-bool Listed(const std::vector<std::string>& names, const std::string& printer) {
-  return std::find(names.begin(), names.end(), QueueOf(printer)) != names.end();
-}
-
 }  // namespace
 
 PrintError::PrintError(Kind kind, std::string name, std::string reason, bool job_sent)
@@ -57,17 +55,8 @@ PrintError::PrintError(Kind kind, std::string name, std::string reason, bool job
       reason_(std::move(reason)),
       job_sent_(job_sent) {}
 
-std::vector<std::string> PrinterNames() { return PrintServer().PrinterNames(); }
-
 void PrintDocument(PrintServer& server, const report::Document& document,
                    const PrintRequest& request) {
-  const std::vector<std::string> names = server.PrinterNames();
-  if (names.empty()) throw PrintError(PrintError::Kind::kNoPrinters, {});
-  std::string target = request.printer.empty() ? server.DefaultPrinter() : request.printer;
-  if (target.empty()) target = names.front();  // printers but no default: the first one
-  if (!Listed(names, target)) throw PrintError(PrintError::Kind::kPrinterMissing, target);
-  server.CheckQueue(target);
-
   const auto out_of_range = [&](const report::Page& page) {
     return (request.first_page != 0 && page.number() < request.first_page) ||
            (request.last_page != 0 && page.number() > request.last_page);
@@ -83,8 +72,11 @@ void PrintDocument(PrintServer& server, const report::Document& document,
   }
   PrintOptions options = request.options;
   if (request.landscape) options.emplace_back("landscape", "true");
-  const int job = server.Submit(target, document.title, pdf, std::max(1, request.copies), options);
-  server.CheckJob(target, job);
+  server.Print({.printer = request.printer,
+                .job_name = document.title,
+                .pdf = std::move(pdf),
+                .copies = std::max(1, request.copies),
+                .options = std::move(options)});
 }
 
 }  // namespace platform

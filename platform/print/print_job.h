@@ -14,18 +14,19 @@ namespace platform {
 class PrintError : public std::runtime_error {
  public:
   enum class Kind {
-    kCannotConnect,       // no connection to the server `name`
-    kNoAnswer,            // the server `name` answered wrongly or not at all; `reason`
-    kTimedOut,            // the server `name` sent nothing in kPrintServerTimeoutSeconds
-    kNoPrinters,          // the server has no queue
-    kPrinterMissing,      // the printer `name` is not among the server's queues
-    kPrinterGone,         // the printer `name` chosen in the print dialog went away
-    kPrinterUnavailable,  // the server gave no state for the printer `name`; `reason`
-    kPrinterRejecting,    // the printer `name` does not accept jobs
-    kPrinterStopped,      // the printer `name` is stopped
-    kJobRefused,          // the printer `name` did not take the job
-    kJobCancelled,        // the server aborted or cancelled the job on the printer `name`
-    kNoDefaultPrinter,    // the print dialog has no default printer to open on
+    kCannotConnect,           // no connection to the server `name`
+    kNoAnswer,                // the server `name` answered wrongly or not at all; `reason`
+    kTimedOut,                // the server `name` sent nothing in kPrintServerTimeoutSeconds
+    kNoPrinters,              // the server has no queue
+    kPrinterMissing,          // the printer `name` is not among the server's queues
+    kPrinterGone,             // the printer `name` chosen in the print dialog went away
+    kPrinterUnavailable,      // the server gave no state for the printer `name`; `reason`
+    kPrinterRejecting,        // the printer `name` does not accept jobs
+    kPrinterStopped,          // the printer `name` is stopped
+    kJobRefused,              // the printer `name` did not take the job
+    kJobCancelled,            // the server aborted or cancelled the job on the printer `name`
+    kNoDefaultPrinter,        // the print dialog has no default printer to open on
+    kAuthenticationRequired,  // the server asked for a password to print on `name`
   };
 
   // `job_sent`: the failure came after the job was handed over, so the
@@ -57,13 +58,11 @@ struct PrintRequest {
   PrintOptions options;
 };
 
-// The installed printers (CUPS queues), in the print system's order.
-std::vector<std::string> PrinterNames();
-
 // The pages in range as one PDF job named after the document's title, sent
 // to the print server; returns once the server has taken it. Throws
 // PrintError when no printer is installed, the printer is missing, stopped
-// or refusing jobs, or the server does not answer or drops the job.
+// or refusing jobs, or the server asks for a password, does not answer or
+// drops the job.
 void PrintDocument(PrintServer& server, const report::Document& document,
                    const PrintRequest& request);
 

@@ -2,22 +2,92 @@
 
 #include <cups/cups.h>
 
-#include <cstdlib>
-#include <fstream>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/print/print_job.h"
 
+// Who bounds which wait:
+// - The program: the connection (httpConnect2's timeout); the server's
+//   first answer, whose first byte the probe awaits itself, so that a
+//   server that took the connection but never answers is found before any
+//   print dialog or report pass; and every later read or write on the
+//   connection, by its timeout (httpSetTimeout): libcups asks GiveUp when
+//   one has waited that long, and the request fails as timed out.
+// - libcups: looking for driverless printers on the network (a fraction of
+//   a second for the list, a second for one name), and setting up the
+//   temporary queue of a driverless printer, over its own connection to the
+//   same server, which it waits for at most 30 seconds.
 namespace platform {
 namespace {
 
 constexpr int kTimeoutMs = kPrintServerTimeoutSeconds * 1000;
 
-[[noreturn]] void Fail(PrintError::Kind kind, const std::string& name,
-                       const std::string& reason = {}, bool job_sent = false) {
-  throw PrintError(kind, name, reason, job_sent);
+struct DestFree {
+  void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+};
+// One destination of its own, as cupsGetNamedDest and cupsCopyDest make it.
+using Dest = std::unique_ptr<cups_dest_t, DestFree>;
+
+struct InfoFree {
+  void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
+};
+using DestInfo = std::unique_ptr<cups_dinfo_t, InfoFree>;
+
+struct IppFree {
+  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+};
+using Ipp = std::unique_ptr<ipp_t, IppFree>;
+
+// libcups's list of destinations on the connection.
+class DestList {
+ public:
+  explicit DestList(http_t* http) : count_(cupsGetDests2(http, &dests_)) {}
+  ~DestList() { cupsFreeDests(count_, dests_); }
+  DestList(const DestList&) = delete;
+  DestList& operator=(const DestList&) = delete;
+  std::span<cups_dest_t> all() const { return {dests_, static_cast<size_t>(count_)}; }
+  // The one libcups took for the default (lpoptions, LPDEST, PRINTER, the
+  // server's), or null.
+  cups_dest_t* default_dest() const { return cupsGetDest(nullptr, nullptr, count_, dests_); }
+
+ private:
+  cups_dest_t* dests_ = nullptr;
+  int count_;
+};
+
+class Options {
+ public:
+  Options() = default;
+  ~Options() { cupsFreeOptions(count_, options_); }
+  Options(const Options&) = delete;
+  Options& operator=(const Options&) = delete;
+  void Add(const std::string& name, const std::string& value) {
+    count_ = cupsAddOption(name.c_str(), value.c_str(), count_, &options_);
+  }
+  bool Has(const char* name) const { return cupsGetOption(name, count_, options_); }
+  int count() const { return count_; }
+  cups_option_t* get() const { return options_; }
+
+ private:
+  int count_ = 0;
+  cups_option_t* options_ = nullptr;
+};
+
+// The program runs unattended: a server that wants a password gets none,
+// and the request fails instead of waiting for someone to type it.
+const char* NoPassword(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
+
+int GiveUp(http_t*, void* waits) {
+  static_cast<PrintServer::Waits*>(waits)->timed_out = true;
+  return 0;
 }
+
+bool Answered() { return cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE; }
 
 // The print system's reason for the last failure; empty when it gave none.
 std::string LastError() {
@@ -25,176 +95,177 @@ std::string LastError() {
   return text ? text : "";
 }
 
-bool Answered() { return cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE; }
-
-std::string PrinterUri(const std::string& printer) {
-  char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
-                   "/printers/%s", QueueOf(printer).c_str());
-  return uri;
-}
-
-ipp_t* NewRequest(ipp_op_t operation, const std::string& printer) {
-  ipp_t* request = ippNewRequest(operation);
-  if (!printer.empty()) {
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                 PrinterUri(printer).c_str());
+// The failure of the last request on the connection: no answer in time,
+// authentication the program cannot give, the server gone, or `otherwise`
+// about `printer`.
+PrintError RequestFailure(const PrintServer::Waits& waits, PrintError::Kind otherwise,
+                          const std::string& printer, bool job_sent) {
+  if (waits.timed_out) return PrintError(PrintError::Kind::kTimedOut, cupsServer(), {}, job_sent);
+  switch (cupsLastError()) {
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+      return PrintError(PrintError::Kind::kAuthenticationRequired, printer, LastError(), job_sent);
+    case IPP_STATUS_ERROR_INTERNAL:
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+      return PrintError(PrintError::Kind::kNoAnswer, cupsServer(), LastError(), job_sent);
+    default:
+      return PrintError(otherwise, printer, LastError(), job_sent);
   }
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-               cupsUser());
-  return request;
 }
 
-void Want(ipp_t* request, std::initializer_list<const char*> attributes) {
-  const std::vector<const char*> names(attributes);
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                static_cast<int>(names.size()), nullptr, names.data());
+std::string NameOf(const cups_dest_t& dest) {
+  return dest.instance ? std::string(dest.name) + "/" + dest.instance : dest.name;
 }
 
-// The "Default" line of an lpoptions file, as lpoptions -d writes it.
-std::string LpoptionsDefault(const std::string& path) {
-  std::ifstream file(path);
-  std::string line;
-  while (std::getline(file, line)) {
-    if (line.rfind("Default ", 0) != 0 && line.rfind("default ", 0) != 0) continue;
-    const size_t start = line.find_first_not_of(' ', 8);
-    if (start == std::string::npos) continue;
-    return line.substr(start, line.find_first_of(" \t", start) - start);
+bool OptionIs(const cups_dest_t& dest, const char* name, std::string_view value) {
+  const char* option = cupsGetOption(name, dest.num_options, dest.options);
+  return option && value == option;
+}
+
+Dest Copy(cups_dest_t& dest) {
+  cups_dest_t* copy = nullptr;
+  cupsCopyDest(&dest, 0, &copy);
+  return Dest(copy);
+}
+
+// The destination `printer` ("queue" or "queue/instance") stands for, with
+// its saved options; the default one when it is empty.
+Dest FindDestination(http_t* http, const PrintServer::Waits& waits, const std::string& printer) {
+  if (printer.empty()) {
+    if (Dest dest{cupsGetNamedDest(http, nullptr, nullptr)}) return dest;
+    if (waits.timed_out || cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
+      throw RequestFailure(waits, PrintError::Kind::kNoAnswer, cupsServer(), false);
+    // A driverless printer set as the default is no queue of the server:
+    // libcups finds it in the whole list.
+    DestList list(http);
+    if (waits.timed_out) throw RequestFailure(waits, PrintError::Kind::kNoAnswer, {}, false);
+    if (list.all().empty()) throw PrintError(PrintError::Kind::kNoPrinters, {});
+    if (cups_dest_t* dest = list.default_dest()) return Copy(*dest);
+    // A default named by LPDEST or PRINTER that is not there fails the
+    // print; it must not go to another printer.
+    if (const char* named = cupsGetDefault2(http)) {
+      for (cups_dest_t& dest : list.all())
+        if (NameOf(dest) == named) return Copy(dest);
+      throw PrintError(PrintError::Kind::kPrinterMissing, named);
+    }
+    if (waits.timed_out) throw RequestFailure(waits, PrintError::Kind::kNoAnswer, {}, false);
+    // Printers but no default: the first one.
+    return Copy(list.all().front());
   }
-  return "";
+  const size_t slash = printer.find('/');
+  const std::string queue = printer.substr(0, slash);
+  const std::string instance = slash == std::string::npos ? "" : printer.substr(slash + 1);
+  Dest dest{cupsGetNamedDest(http, queue.c_str(), instance.empty() ? nullptr : instance.c_str())};
+  if (dest) return dest;
+  if (!waits.timed_out && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
+    throw PrintError(PrintError::Kind::kPrinterMissing, printer);
+  throw RequestFailure(waits, PrintError::Kind::kPrinterUnavailable, printer, false);
 }
 
 }  // namespace
 
-std::string QueueOf(const std::string& printer) { return printer.substr(0, printer.find('/')); }
-
 PrintServer::PrintServer() {
+  cupsSetPasswordCB2(NoPassword, nullptr);
   http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kTimeoutMs,
                        nullptr);
-  if (!http_) Fail(PrintError::Kind::kCannotConnect, cupsServer());
-  // Without a callback, a read or write that waits longer fails.
-  httpSetTimeout(http_, kTimeoutMs / 1000.0, nullptr, nullptr);
-  try {
-    ipp_t* request = NewRequest(IPP_OP_CUPS_GET_DEFAULT, "");
-    Want(request, {"printer-name"});
-    ipp_t* response = Ask(request, false);
-    if (const char* name =
-            ippGetString(ippFindAttribute(response, "printer-name", IPP_TAG_NAME), 0, nullptr)) {
-      default_ = name;
-    }
-    ippDelete(response);
-  } catch (...) {
+  if (!http_) throw PrintError(PrintError::Kind::kCannotConnect, cupsServer());
+  httpSetTimeout(http_, kPrintServerTimeoutSeconds, GiveUp, &waits_);
+  // The probe: any answer at all, even a refusal, shows the server alive.
+  Ipp request(ippNewRequest(IPP_OP_CUPS_GET_DEFAULT));
+  const char* wanted = "printer-name";
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+               wanted);
+  const http_status_t sent = cupsSendRequest(http_, request.get(), "/", ippLength(request.get()));
+  std::optional<PrintError> failure;
+  if (sent != HTTP_STATUS_CONTINUE && sent != HTTP_STATUS_OK) {
+    failure.emplace(PrintError::Kind::kNoAnswer, cupsServer(), LastError());
+  } else if (!httpWait(http_, kTimeoutMs)) {
+    failure.emplace(PrintError::Kind::kTimedOut, cupsServer());
+  } else {
+    Ipp response(cupsGetResponse(http_, "/"));
+    // Whatever is left of the answer, so that the next request starts clean.
+    httpFlush(http_);
+  }
+  if (failure) {
     httpClose(http_);
-    throw;
+    throw *failure;
   }
 }
 
 PrintServer::~PrintServer() { httpClose(http_); }
 
-ipp_t* PrintServer::Ask(ipp_t* request, bool job_sent, const std::string& document) {
-  // cupsDoRequest waits minutes for a server that took the request but
-  // never answers, whatever the connection's timeout; the first byte of the
-  // answer is awaited here instead.
-  http_status_t sent = cupsSendRequest(http_, request, "/", ippLength(request) + document.size());
-  ippDelete(request);
-  if (!document.empty() && sent == HTTP_STATUS_CONTINUE)
-    sent = cupsWriteRequestData(http_, document.data(), document.size());
-  if (sent != HTTP_STATUS_CONTINUE && sent != HTTP_STATUS_OK) {
-    Fail(PrintError::Kind::kNoAnswer, cupsServer(), LastError(), job_sent);
-  }
-  if (!httpWait(http_, kTimeoutMs)) Fail(PrintError::Kind::kTimedOut, cupsServer(), {}, job_sent);
-  ipp_t* response = cupsGetResponse(http_, "/");
-  // Whatever is left of the answer, so that the next request starts clean.
-  httpFlush(http_);
-  if (!response) Fail(PrintError::Kind::kNoAnswer, cupsServer(), LastError(), job_sent);
-  return response;
-}
-
 std::vector<std::string> PrintServer::PrinterNames() {
-  ipp_t* request = NewRequest(IPP_OP_CUPS_GET_PRINTERS, "");
-  Want(request, {"printer-name"});
-  ipp_t* response = Ask(request, false);
-  std::vector<std::string> names;
-  for (ipp_attribute_t* a = ippFindAttribute(response, "printer-name", IPP_TAG_NAME); a;
-       a = ippFindNextAttribute(response, "printer-name", IPP_TAG_NAME)) {
-    if (const char* name = ippGetString(a, 0, nullptr)) names.push_back(name);
+  waits_ = {};
+  const DestList list(http_);
+  if (waits_.timed_out ||
+      (list.all().empty() && !Answered() && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)) {
+    throw RequestFailure(waits_, PrintError::Kind::kNoAnswer, cupsServer(), false);
   }
-  ippDelete(response);
+  std::vector<std::string> names;
+  for (const cups_dest_t& dest : list.all()) names.push_back(NameOf(dest));
   return names;
 }
 
-std::string PrintServer::DefaultPrinter() {
-  // The user's choice comes first, as every CUPS program takes it.
-  for (const char* variable : {"LPDEST", "PRINTER"}) {
-    const char* value = std::getenv(variable);
-    // PRINTER=lp is what many shells set without meaning a queue.
-    if (value && *value && !(std::string(variable) == "PRINTER" && std::string(value) == "lp"))
-      return value;
+void PrintServer::Print(const PrintJob& job) {
+  waits_ = {};
+  const Dest dest = FindDestination(http_, waits_, job.printer);
+  const std::string name = job.printer.empty() ? NameOf(*dest) : job.printer;
+  if (OptionIs(*dest, "printer-is-accepting-jobs", "false"))
+    throw PrintError(PrintError::Kind::kPrinterRejecting, name);
+  if (OptionIs(*dest, "printer-state", std::to_string(IPP_PSTATE_STOPPED)))
+    throw PrintError(PrintError::Kind::kPrinterStopped, name);
+  // For a driverless printer, this is where CUPS makes its temporary queue.
+  const DestInfo info(cupsCopyDestInfo(http_, dest.get()));
+  if (!info) throw RequestFailure(waits_, PrintError::Kind::kPrinterUnavailable, name, false);
+
+  Options options;
+  for (const auto& [option, value] : job.options) options.Add(option, value);
+  if (job.copies > 1) options.Add("copies", std::to_string(job.copies));
+  // What the destination saved (an instance's options, from lpoptions)
+  // where the job chose nothing, as lp sends it.
+  for (const cups_option_t& saved : std::span(dest->options, dest->num_options))
+    if (!options.Has(saved.name)) options.Add(saved.name, saved.value);
+
+  int id = 0;
+  if (cupsCreateDestJob(http_, dest.get(), info.get(), &id, job.job_name.c_str(), options.count(),
+                        options.get()) > IPP_STATUS_OK_EVENTS_COMPLETE ||
+      id <= 0) {
+    throw RequestFailure(waits_, PrintError::Kind::kJobRefused, name, false);
   }
-  if (const char* home = std::getenv("HOME")) {
-    if (std::string user = LpoptionsDefault(std::string(home) + "/.cups/lpoptions"); !user.empty())
-      return user;
+  // The job exists from here on: one whose document did not arrive whole
+  // is cancelled, so that nothing of it prints.
+  const auto cancel_and_throw = [&](const PrintError& failure) {
+    if (!waits_.timed_out) cupsCancelDestJob(http_, dest.get(), id);
+    throw failure;
+  };
+  http_status_t status = cupsStartDestDocument(
+      http_, dest.get(), info.get(), id, job.job_name.c_str(), CUPS_FORMAT_PDF, 0, nullptr, 1);
+  if (status == HTTP_STATUS_CONTINUE)
+    status = cupsWriteRequestData(http_, job.pdf.data(), job.pdf.size());
+  if (status != HTTP_STATUS_CONTINUE) {
+    cancel_and_throw(RequestFailure(waits_, PrintError::Kind::kJobRefused, name, false));
   }
-  const char* root = std::getenv("CUPS_SERVERROOT");
-  if (std::string system = LpoptionsDefault(std::string(root ? root : "/etc/cups") + "/lpoptions");
-      !system.empty()) {
-    return system;
+  if (cupsFinishDestDocument(http_, dest.get(), info.get()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    // Without an answer the document may have been taken and printed.
+    if (waits_.timed_out) throw RequestFailure(waits_, PrintError::Kind::kJobRefused, name, true);
+    cancel_and_throw(RequestFailure(waits_, PrintError::Kind::kJobRefused, name, false));
   }
-  return default_;
-}
 
-void PrintServer::CheckQueue(const std::string& printer) {
-  ipp_t* request = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, printer);
-  Want(request, {"printer-state", "printer-is-accepting-jobs"});
-  ipp_t* response = Ask(request, false);
-  const bool ok = Answered();
-  ipp_attribute_t* state = ok ? ippFindAttribute(response, "printer-state", IPP_TAG_ENUM) : nullptr;
-  ipp_attribute_t* accepting =
-      ok ? ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN) : nullptr;
-  const bool stopped = state && ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
-  const bool rejecting = accepting && !ippGetBoolean(accepting, 0);
-  ippDelete(response);
-  if (!ok) Fail(PrintError::Kind::kPrinterUnavailable, printer, LastError());
-  if (rejecting) Fail(PrintError::Kind::kPrinterRejecting, printer);
-  if (stopped) Fail(PrintError::Kind::kPrinterStopped, printer);
-}
-
-int PrintServer::Submit(const std::string& printer, const std::string& job_name,
-                        const std::string& pdf, int copies, const PrintOptions& options) {
-  ipp_t* request = NewRequest(IPP_OP_PRINT_JOB, printer);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, job_name.c_str());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
-               "application/pdf");
-  cups_option_t* encoded = nullptr;
-  int count = 0;
-  for (const auto& [name, value] : options)
-    count = cupsAddOption(name.c_str(), value.c_str(), count, &encoded);
-  if (copies > 1) count = cupsAddOption("copies", std::to_string(copies).c_str(), count, &encoded);
-  // Options the server knows as operation attributes and those of the job.
-  cupsEncodeOptions2(request, count, encoded, IPP_TAG_OPERATION);
-  cupsEncodeOptions2(request, count, encoded, IPP_TAG_JOB);
-  cupsFreeOptions(count, encoded);
-
-  ipp_t* response = Ask(request, true, pdf);
-  const bool accepted = Answered();
-  const int id = ippGetInteger(ippFindAttribute(response, "job-id", IPP_TAG_INTEGER), 0);
-  ippDelete(response);
-  if (!accepted || id <= 0) Fail(PrintError::Kind::kJobRefused, printer);
-  return id;
-}
-
-void PrintServer::CheckJob(const std::string& printer, int job_id) {
-  ipp_t* request = NewRequest(IPP_OP_GET_JOB_ATTRIBUTES, printer);
-  ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job_id);
-  Want(request, {"job-state"});
-  ipp_t* response = Ask(request, true);
+  Ipp request(ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES));
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr,
+               ("ipp://localhost/jobs/" + std::to_string(id)).c_str());
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               cupsUser());
+  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+               "job-state");
+  const Ipp response(cupsDoRequest(http_, request.release(), "/"));
+  if (waits_.timed_out) throw RequestFailure(waits_, PrintError::Kind::kJobCancelled, name, true);
   // A job the server no longer knows was done and forgotten.
   const int state =
-      Answered() ? ippGetInteger(ippFindAttribute(response, "job-state", IPP_TAG_ENUM), 0) : 0;
-  ippDelete(response);
-  if (state == IPP_JSTATE_ABORTED || state == IPP_JSTATE_CANCELED) {
-    Fail(PrintError::Kind::kJobCancelled, printer);
-  }
+      Answered() ? ippGetInteger(ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM), 0)
+                 : 0;
+  if (state == IPP_JSTATE_ABORTED || state == IPP_JSTATE_CANCELED)
+    throw PrintError(PrintError::Kind::kJobCancelled, name);
 }
 
 }  // namespace platform

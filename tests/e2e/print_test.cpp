@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <latch>
 #include <memory>
 #include <random>
@@ -264,6 +267,181 @@ TEST(PrinterChoiceTest, PdfCreatorByWholeNameIgnoringCase) {
     for (const auto& queue : c.queues)
       EXPECT_EQ(cups.Pdfs(queue).size(), queue == c.expected_queue ? 1u : 0u) << queue;
   }
+}
+
+// The data file as a run without a display reads it, on `cups`.
+Result DirectRun(const PrivateCups& cups, const std::string& options,
+                 const std::map<std::string, std::string>& env = {}) {
+  TempDir dir;
+  const auto file = dir.Write("nota.ini", Invoice(3, options));
+  std::map<std::string, std::string> all = {{"CUPS_SERVER", cups.server()}, {"DISPLAY", ""}};
+  all.insert(env.begin(), env.end());
+  return Exec({DanfeBinary(), file.string()}, all);
+}
+
+// Every job the server knows, queued or done, as lpstat lists them.
+std::string Jobs(const PrivateCups& cups) {
+  return Exec({"/usr/bin/lpstat", "-h", cups.server(), "-W", "all", "-o"}).out;
+}
+
+// Servers whose policy lets only authenticated users make jobs and read
+// them. libcups answers with the peer credential on the socket, no password
+// to type; a server that wants a password gets none, and nothing is printed.
+TEST(AuthenticationTest, DirectPrints) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a private cupsd needs root";
+  const std::string asked =
+      "Danfe: O servidor de impressão pediu autenticação para imprimir na impressora \"";
+  struct Case {
+    JobPolicy policy;
+    const char* options;
+    const char* queue;  // empty: no job at all
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {JobPolicy::kPeerCredential, "Exportar=S\n", "PDFCreator", 0, ""},
+      {JobPolicy::kPeerCredential, "showSetup=N\n", "Default", 0, ""},
+      {JobPolicy::kPassword, "Exportar=S\n", "", 1,
+       asked + "PDFCreator\"; o DANFE não foi impresso.\n"},
+      {JobPolicy::kPassword, "showSetup=N\n", "", 1,
+       asked + "Default\"; o DANFE não foi impresso.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    PrivateCups cups({"PDFCreator", "Default"}, "Default", false, c.policy);
+    const auto start = std::chrono::steady_clock::now();
+    const Result r = DirectRun(cups, c.options);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    for (const char* queue : {"PDFCreator", "Default"})
+      EXPECT_EQ(cups.Pdfs(queue).size(), std::string(queue) == c.queue ? 1u : 0u) << queue;
+    if (std::string(c.queue).empty()) {
+      EXPECT_EQ(Jobs(cups), "");
+    }
+  }
+}
+
+// The same servers through the print dialog, OK pressed on the default
+// printer.
+TEST(AuthenticationTest, PrintDialog) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a private cupsd needs root";
+  for (const JobPolicy policy : {JobPolicy::kPeerCredential, JobPolicy::kPassword}) {
+    const bool prints = policy == JobPolicy::kPeerCredential;
+    SCOPED_TRACE(prints ? "peer credential" : "password");
+    Xvfb screen;
+    PrivateCups cups({"PDFCreator", "Default"}, "Default", false, policy);
+    TempDir dir;
+    const auto file = dir.Write("nota.ini", Invoice(3, ""));
+    Background program({DanfeBinary(), file.string()}, {{"DISPLAY", screen.display()},
+                                                        {"CUPS_SERVER", cups.server()},
+                                                        {"QT_QPA_PLATFORM", "xcb"}});
+    const unsigned long dialog = FindWindow(screen.display(), "^Imprimir DANFE$");
+    ASSERT_NE(dialog, 0u) << "no print dialog";
+    PressKeys(screen.display(), dialog, "Return");
+    if (prints) {
+      EXPECT_EQ(program.Wait(30), 0);
+      EXPECT_EQ(cups.Pdfs("Default").size(), 1u);
+      continue;
+    }
+    // The error box, then the empty main window until it is closed.
+    const unsigned long box = FindWindow(screen.display(), "^Danfe$");
+    ASSERT_NE(box, 0u) << "no error box";
+    PressKeys(screen.display(), box, "Return");
+    const unsigned long main_window = FindWindow(screen.display(), "^DANFE$");
+    ASSERT_NE(main_window, 0u) << "no main window";
+    CloseWindow(screen.display(), main_window);
+    EXPECT_EQ(program.Wait(10), 1);
+    EXPECT_EQ(Jobs(cups), "");
+    EXPECT_TRUE(cups.Pdfs("Default").empty());
+  }
+}
+
+// An instance of a queue with saved options set as the default
+// destination, by lpoptions in the user's ~/.cups/lpoptions and in the
+// system's lpoptions: a direct print goes to its queue with those options;
+// PDFCreator named by the data file is the queue itself, without them.
+// HOME and CUPS_SERVERROOT are the test's own, so that the machine's files
+// are neither read nor written.
+TEST(DestinationTest, DefaultInstanceWithSavedOptions) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a private cupsd needs root";
+  PrivateCups cups({"PDFCreator", "Default"}, "Default", true);
+  const TempDir config;
+  const std::filesystem::path home = config.path() / "home";
+  const std::filesystem::path no_home = config.path() / "no-home";
+  const std::filesystem::path system_root = config.path() / "etc";
+  const std::filesystem::path no_system_root = config.path() / "no-etc";
+  for (const auto& folder : {home, no_home, system_root, no_system_root})
+    std::filesystem::create_directories(folder);
+  const std::map<std::string, std::string> user = {{"HOME", home.string()},
+                                                   {"CUPS_SERVERROOT", no_system_root.string()}};
+  for (const std::vector<std::string>& lpoptions :
+       {std::vector<std::string>{"-p", "PDFCreator/dois", "-o", "sides=two-sided-long-edge"},
+        std::vector<std::string>{"-d", "PDFCreator/dois"}}) {
+    std::vector<std::string> argv = {"/usr/bin/lpoptions", "-h", cups.server()};
+    argv.insert(argv.end(), lpoptions.begin(), lpoptions.end());
+    const Result set = Exec(argv, user);
+    ASSERT_EQ(set.status, 0) << set.err;
+  }
+  ASSERT_TRUE(std::filesystem::exists(home / ".cups/lpoptions"));
+  std::ofstream(system_root / "lpoptions") << "Default PDFCreator/dois sides=two-sided-long-edge\n";
+  const std::map<std::string, std::string> system = {{"HOME", no_home.string()},
+                                                     {"CUPS_SERVERROOT", system_root.string()}};
+
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> env;
+    const char* options;
+    const char* sides;                 // empty: none sent, the queue's own default
+    const char* queue = "PDFCreator";  // empty: no job
+    std::string err = "";
+  };
+  const Case cases[] = {
+      {"user lpoptions", user, "showSetup=N\n", "two-sided-long-edge"},
+      {"system lpoptions", system, "showSetup=N\n", "two-sided-long-edge"},
+      {"user lpoptions, PDFCreator", user, "Exportar=S\n", ""},
+      // Set but not there: not printed on another printer instead.
+      {"LPDEST",
+       {{"HOME", no_home.string()}, {"LPDEST", "Gone"}},
+       "showSetup=N\n",
+       "",
+       "",
+       "Danfe: A impressora \"Gone\" não está disponível.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cups.Clear();
+    const Result r = DirectRun(cups, c.options, c.env);
+    EXPECT_EQ(r.status, c.err.empty() ? 0 : 1);
+    EXPECT_EQ(r.err, c.err);
+    for (const char* queue : {"PDFCreator", "Default"})
+      EXPECT_EQ(cups.Pdfs(queue).size(), std::string(queue) == c.queue ? 1u : 0u) << queue;
+    if (std::string(c.queue).empty()) continue;
+    EXPECT_EQ(cups.LastJobAttribute("sides"), c.sides);
+  }
+}
+
+// A driverless printer (ippeveprinter) announced by DNS-SD on a network of
+// the test's own, set as the default destination: CUPS makes its temporary
+// queue for the job, and the printer gets the DANFE.
+TEST(DestinationTest, DriverlessPrinterAsTheDefault) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a private cupsd and network need root";
+  for (const char* program : {"/usr/sbin/avahi-daemon", "/usr/sbin/ippeveprinter"})
+    if (!std::filesystem::exists(program)) GTEST_SKIP() << "needs " << program;
+  const TempDir dir;
+  const auto file = dir.Write("nota.ini", Invoice(3, "showSetup=N\n"));
+  const std::filesystem::path network = dir.path() / "network";
+  const Result r =
+      Exec({"/usr/bin/unshare", "--net", "--mount", "--propagation", "private", "/usr/bin/env",
+            "bash", (SourceDir() / "tests/cups/driverless-printer").string(), network.string(),
+            DanfeBinary(), file.string()},
+           {{"LPDEST", "Balcao"}, {"HOME", dir.path().string()}, {"DISPLAY", ""}}, 120);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::filesystem::path> pdfs;
+  for (const auto& entry : std::filesystem::directory_iterator(network / "spool"))
+    if (entry.path().extension() == ".pdf") pdfs.push_back(entry.path());
+  ASSERT_EQ(pdfs.size(), 1u);
+  EXPECT_EQ(PdfInfo(pdfs.front()).at("Pages"), "1");
 }
 
 }  // namespace

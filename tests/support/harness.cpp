@@ -155,11 +155,14 @@ std::string CopyProgram(const std::filesystem::path& folder) {
 }
 
 PrivateCups::PrivateCups(const std::vector<std::string>& queues, const std::string& default_queue,
-                         bool two_sided)
+                         bool two_sided, JobPolicy policy)
     : queues_(queues) {
   const std::string script = (SourceDir() / "tests/cups/private-cupsd").string();
+  const char* authentication = policy == JobPolicy::kPeerCredential ? "peer"
+                               : policy == JobPolicy::kPassword     ? "password"
+                                                                    : "";
   const Result started =
-      Exec({"/usr/bin/env", "bash", script, "start", dir_.path().string(), "none"});
+      Exec({"/usr/bin/env", "bash", script, "start", dir_.path().string(), "none", authentication});
   if (started.status != 0) throw std::runtime_error("cupsd did not start: " + started.err);
   socket_ = Trim(started.out);
   for (const std::string& queue : queues) {

@@ -43,6 +43,16 @@ std::string DanfeBinary();
 std::string CopyProgram(const std::filesystem::path& folder);
 std::filesystem::path SourceDir();
 
+// Who may make jobs on a private CUPS server and read their attributes.
+enum class JobPolicy {
+  kAnyone,
+  // Authenticated users only, as a shared desktop server asks: a local
+  // user's peer credential on the socket answers, without a password.
+  kPeerCredential,
+  // Authenticated users only, by password (Basic).
+  kPassword,
+};
+
 // A private CUPS server with its own queues, each a CUPS-PDF printer writing
 // into its own folder. Needs root.
 class PrivateCups {
@@ -50,7 +60,7 @@ class PrivateCups {
   // Queues to create; the one named in default_queue becomes the default.
   // With two_sided, every queue offers two-sided printing.
   PrivateCups(const std::vector<std::string>& queues, const std::string& default_queue,
-              bool two_sided = false);
+              bool two_sided = false, JobPolicy policy = JobPolicy::kAnyone);
   ~PrivateCups();
   PrivateCups(const PrivateCups&) = delete;
   PrivateCups& operator=(const PrivateCups&) = delete;
