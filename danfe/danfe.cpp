@@ -9,6 +9,37 @@
 
 namespace danfe {
 
+namespace {
+
+// The last line of an additional-data box that goes on in the next sheet's.
+constexpr std::string_view kContinued = "(CONTINUA NA FOLHA SEGUINTE)";
+
+// The additional data as the boxes of consecutive sheets show it, when it
+// is more than one box holds: each box continues where the previous one
+// ended, each but the last ends by saying so. Empty when it fits one box.
+std::vector<std::string> ContinuedBoxes(const report::Label& box) {
+  const std::size_t holds = box.LinesShown();
+  const std::vector<report::TextLine> lines =
+      report::LayoutText(box.caption(), box.face(), box.box().width, report::Wrap::kWordWrap);
+  if (lines.size() <= holds || holds < 2) return {};
+  std::vector<std::string> boxes;
+  for (std::size_t first = 0; first < lines.size();) {
+    const bool last = lines.size() - first <= holds;
+    const std::size_t count = last ? lines.size() - first : holds - 1;
+    std::string text;
+    for (std::size_t i = first; i < first + count; ++i) {
+      if (i > first) text += "\r\n";
+      text += lines[i].text;
+    }
+    if (!last) text += "\r\n" + std::string(kContinued);
+    boxes.push_back(std::move(text));
+    first += count;
+  }
+  return boxes;
+}
+
+}  // namespace
+
 Danfe::Danfe(std::shared_ptr<const report::FontMetrics> metrics, LogoReader logo)
     : logo_(std::move(logo)),
       report_(std::make_unique<report::Report>(DanfeReportDesign(), std::move(metrics))) {
@@ -45,12 +76,17 @@ void Danfe::BuildReport() {
   report_->band("QRBandDetalhe").before_print = [this](report::Band& band, bool& print) {
     QRBandDetalheBeforePrint(band, print);
   };
+  report_->band("PageFooterBand1").before_print = [this](report::Band&, bool& print) {
+    PageFooterBand1BeforePrint(print);
+  };
 }
 
 void Danfe::Fill(const invoice::IniFile& data_file) {
   data_file_ = &data_file;
   total_sheets_ = 0;
   sheets_counted_ = false;
+  additional_data_boxes_.clear();
+  report_->set_minimum_pages(0);
   report_->ClearDynamicLabels();
   variant_ = ChooseLayoutVariant(data_file);
   ApplyLayoutVariant(variant_, *report_);
@@ -71,6 +107,8 @@ void Danfe::Fill(const invoice::IniFile& data_file) {
         .SetCaption(field ? FieldText(*field, context)
                           : ComposeText(std::get<Composer>(write.source), context));
   }
+  additional_data_boxes_ = ContinuedBoxes(report_->label("QRLDadosAdic"));
+  report_->set_minimum_pages(static_cast<int>(additional_data_boxes_.size()));
 }
 
 report::Document Danfe::RunPass() {
@@ -106,6 +144,15 @@ void Danfe::QRBandDadosEmitenteChaveAcessoBeforePrint(bool&) {
 // The recipient, taxes and transport block belongs to the first sheet only.
 void Danfe::ChildBandDadosDestRemetFatImpostosBeforePrint(bool& print) {
   print = report_->page_number() == 1;
+}
+
+// Additional data that continues shows its part of each sheet; sheets
+// after the part that ends it show none.
+void Danfe::PageFooterBand1BeforePrint(bool&) {
+  if (additional_data_boxes_.empty()) return;
+  const auto page = static_cast<std::size_t>(report_->page_number());
+  report_->label("QRLDadosAdic")
+      .SetCaption(page <= additional_data_boxes_.size() ? additional_data_boxes_[page - 1] : "");
 }
 
 // Blank rows only fill the grid of a sheet that holds items: a sheet of

@@ -60,8 +60,9 @@ class Danfe {
   void Fill(const invoice::IniFile& data_file);
 
   // One report pass: every sheet generated again, the logo read again, the
-  // handlers run again. The first pass after the fill is the counting pass:
-  // its number of pages becomes the sheet count, which the sheet label of
+  // handlers run again. Additional data longer than its box continues in
+  // the box of the next sheets, with sheets of no items added for it. The first pass after the fill
+  // is the counting pass: its number of pages becomes the sheet count, which the sheet label of
   // every later pass shows after its slash (the counting pass itself shows
   // 0 there, and is not meant to go out).
   report::Document RunPass();
@@ -82,6 +83,7 @@ class Danfe {
   void QRBandDadosEmitenteChaveAcessoBeforePrint(bool& print);
   void ChildBandDadosDestRemetFatImpostosBeforePrint(bool& print);
   void QRBandDetalheBeforePrint(const report::Band& band, bool& print);
+  void PageFooterBand1BeforePrint(bool& print);
 
   LogoReader logo_;
   std::unique_ptr<report::Report> report_;
@@ -93,6 +95,9 @@ class Danfe {
   LayoutVariant variant_;
   int total_sheets_ = 0;
   bool sheets_counted_ = false;
+  // The additional data of each sheet in turn when it continues from sheet
+  // to sheet; empty when it fits one box, which every sheet then shows.
+  std::vector<std::string> additional_data_boxes_;
 };
 
 }  // namespace danfe

@@ -550,30 +550,78 @@ TEST(FooterTest, AdditionalDataWrapsInItsBox) {
   }
 }
 
-// More than the box holds at full width is condensed, every word and the
-// protocol line kept, never below half width. The data file's longest value
-// (2047 characters) fits so.
-TEST(FooterTest, LongAdditionalDataIsCondensedIntoItsBox) {
-  const std::vector<std::string> words = LongWords(22, 90);
-  for (int count : {13, 22}) {
-    SCOPED_TRACE(count);
-    const std::string infcpl =
-        Joined(std::vector<std::string>(words.begin(), words.begin() + count));
-    ASSERT_LE(infcpl.size(), 2047u);
-    InvoiceFile file;
-    file.Set("infAdic", "infCpl", infcpl);
-    Printed p(file);
-    std::string printed;
-    size_t lines = 0;
-    for (const report::TextRun& t : RunsAt(p.doc.pages[0], 7.0 + 1.3)) {
-      if (t.baseline.mm() <= 238.1 + 15.1) continue;
-      ++lines;
-      EXPECT_GE(t.horizontal_scale, 0.5);
-      EXPECT_LE(t.width.mm(), 105.8 + 0.005);
-      printed += (printed.empty() ? "" : " ") + t.text;
+// The additional-data lines of each sheet, and the sheet labels.
+struct SheetFeet {
+  std::vector<std::vector<std::string>> boxes;
+  std::vector<std::string> labels;
+};
+SheetFeet AdditionalDataOfEachSheet(const report::Document& doc) {
+  SheetFeet feet;
+  for (const report::Page& page : doc.pages) {
+    std::vector<std::string> lines;
+    for (const report::TextRun& t : RunsAt(page, 7.0 + 1.3)) {
+      if (t.baseline.mm() > 238.1 + 15.1) lines.push_back(t.text);
     }
-    EXPECT_LE(lines, 13u);
-    EXPECT_EQ(printed, infcpl + " Protocolo: ");
+    feet.boxes.push_back(lines);
+    for (const report::TextRun& t : Runs(page)) {
+      if (t.text.rfind("FL ", 0) == 0) feet.labels.push_back(t.text);
+    }
+  }
+  return feet;
+}
+
+// More than the box holds continues in the box of the next sheet, and of
+// sheets added for it when the items end first: every line once, in order,
+// the protocol line last, each box but the last saying that it continues.
+TEST(FooterTest, LongAdditionalDataContinuesOnTheNextSheets) {
+  // 105.8 mm hold one word of ninety letters a line; 32.7 mm thirteen lines.
+  const std::vector<std::string> words = LongWords(22, 90);
+  const std::string more = "(CONTINUA NA FOLHA SEGUINTE)";
+  struct Case {
+    int words;
+    int items;
+    std::vector<int> lines_per_sheet;  // words on each sheet
+  };
+  const Case cases[] = {
+      {12, 1, {12}},          // twelve and the protocol fit: no continuation
+      {13, 1, {12, 1}},       // thirteen and the protocol: one sheet more
+      {22, 1, {12, 10}},      // the longest value the data file holds
+      {22, 90, {12, 10, 0}},  // three sheets of items: the text ends on the second
+      {13, 90, {12, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.words) + " words, " + std::to_string(c.items) + " items");
+    const std::vector<std::string> used(words.begin(), words.begin() + c.words);
+    ASSERT_LE(Joined(used).size(), 2047u);
+    InvoiceFile file;
+    file.AddItems(c.items);
+    file.Set("infAdic", "infCpl", Joined(used));
+    Printed p(file);
+    const SheetFeet feet = AdditionalDataOfEachSheet(p.doc);
+    const size_t sheets = c.lines_per_sheet.size();
+    ASSERT_EQ(feet.boxes.size(), sheets);
+    EXPECT_EQ(p.danfe.total_sheets(), static_cast<int>(sheets));
+    std::vector<std::string> labels;
+    for (size_t k = 1; k <= sheets; ++k) {
+      labels.push_back("FL " + std::to_string(k) + "/" + std::to_string(sheets));
+    }
+    EXPECT_EQ(feet.labels, labels);
+    size_t next = 0;
+    bool protocol_printed = false;
+    for (size_t k = 0; k < sheets; ++k) {
+      std::vector<std::string> expected(used.begin() + next,
+                                        used.begin() + next + c.lines_per_sheet[k]);
+      next += c.lines_per_sheet[k];
+      const bool continues = sheets > 1 && next < used.size();
+      if (continues) expected.push_back(more);
+      if (!continues && !protocol_printed && next == used.size() && c.lines_per_sheet[k] > 0) {
+        expected.push_back("Protocolo: ");
+        protocol_printed = true;
+      }
+      EXPECT_EQ(feet.boxes[k], expected) << "sheet " << k + 1;
+      for (const std::string& line : feet.boxes[k]) EXPECT_LE(line.size(), 90u) << line;
+    }
+    EXPECT_TRUE(protocol_printed);
   }
 }
 

@@ -86,11 +86,14 @@ Tenths AutoSizeRoom(const TextElement& text, Align alignment) {
 
 }  // namespace
 
+std::size_t TextElement::LinesShown() const {
+  return auto_stretch_ ? SIZE_MAX : LinesInHeight(box().height, face_->pitch());
+}
+
 std::vector<TextLine> TextElement::Layout(std::string_view text) {
   if (!auto_size_) {
-    const std::size_t lines =
-        auto_stretch_ ? SIZE_MAX : LinesInHeight(box().height, face_->pitch());
-    return FitText(text, *face_, box().width, lines, word_wrap_ ? Wrap::kWordWrap : Wrap::kCut);
+    return FitText(text, *face_, box().width, LinesShown(),
+                   word_wrap_ ? Wrap::kWordWrap : Wrap::kCut);
   }
   std::vector<TextLine> lines = FitText(
       text, *face_, std::max(Tenths(), AutoSizeRoom(*this, alignment_)), SIZE_MAX, Wrap::kNone);
@@ -349,6 +352,10 @@ Document Report::Run() {
     if (detail_) PlaceBand(*detail_);
   }
   row_ = rows - 1;
+  while (pass.page_open && page_number_ < minimum_pages_) {
+    EndPage();
+    OpenPage();
+  }
   if (pass.page_open) EndPage();
   return std::move(pass.document);
 }

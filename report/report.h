@@ -164,6 +164,9 @@ class TextElement : public Element {
   void set_transparent(bool t) { transparent_ = t; }
   void set_font(const FontSpec& font);
 
+  // How many lines its box shows, as a pass draws them; auto-stretch
+  // elements grow to show every line.
+  std::size_t LinesShown() const;
   // The lines this element shows for a text in its current box. With
   // auto-size, the box first takes the width of the widest line, keeping the
   // edge that the alignment names, and grows to one line pitch if lower.
@@ -315,7 +318,10 @@ class Report {
   BeforePrint before_print;
 
   // One report pass: every page again from the first row, page numbers from 1.
+  // After the last row, pages with no rows follow (their column headers and
+  // page footers) until the pass has at least `minimum_pages`.
   Document Run();
+  void set_minimum_pages(int pages) { minimum_pages_ = pages; }
 
   // While a pass runs: the number of the page being filled, from 1, and the
   // row whose detail band is being placed.
@@ -355,6 +361,7 @@ class Report {
   Band* column_header_ = nullptr;
   Band* detail_ = nullptr;
   Band* page_footer_ = nullptr;
+  int minimum_pages_ = 0;
 
   // Pass state.
   std::unique_ptr<Pass> pass_;

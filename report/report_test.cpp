@@ -379,6 +379,31 @@ TEST(Report, StretchingRowPushesTheNextRowDown) {
   EXPECT_DOUBLE_EQ(third->baseline.value(), 1562 + 2 + 48 + 18);
 }
 
+// Pages with no rows follow the last row until the pass has the pages it
+// was asked for, each with its column header and page footer.
+TEST(Report, MinimumPagesAddPagesWithoutRows) {
+  for (const auto& [minimum, pages] : {std::pair{0, 2}, std::pair{2, 2}, std::pair{4, 4}}) {
+    SCOPED_TRACE(minimum);
+    auto layout = MakeTestLayout(Fixed());
+    Report& r = *layout->report;
+    auto rows = MakeRows(28);
+    r.set_data_source(rows.get());
+    r.ClearDynamicLabels();
+    r.set_minimum_pages(minimum);
+    const Document doc = r.Run();
+    ASSERT_EQ(doc.pages.size(), static_cast<size_t>(pages));
+    for (size_t p = 2; p < doc.pages.size(); ++p) {
+      const Page& page = doc.pages[p];
+      EXPECT_EQ(page.number(), static_cast<int>(p + 1));
+      EXPECT_EQ(BandTops(page, r.band("Header")), std::vector<long>{60});
+      EXPECT_EQ(BandTops(page, r.band("Heading")), std::vector<long>{601});
+      EXPECT_TRUE(BandTops(page, r.band("Detail")).empty());
+      EXPECT_EQ(BandTops(page, r.band("Footer")), std::vector<long>{2381});
+      EXPECT_NE(FindText(page, "FL " + std::to_string(p + 1)), nullptr);
+    }
+  }
+}
+
 TEST(Report, GrowthContinuesOnTheNextPage) {
   auto layout = MakeTestLayout(Fixed());
   Report& r = *layout->report;
