@@ -82,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Golden{"variant_logo", "danfe/testdata/variant_logo.ini"},
                       Golden{"wide_values", "danfe/testdata/wide_values.ini"},
                       Golden{"sem_gtin", "danfe/testdata/sem_gtin.ini"},
-                      Golden{"two_line_items", "danfe/testdata/two_line_items.ini"}),
+                      Golden{"two_line_items", "danfe/testdata/two_line_items.ini"},
+                      Golden{"longest_values", "danfe/testdata/longest_values.ini"},
+                      Golden{"longest_notes", "danfe/testdata/longest_notes.ini"}),
     [](const ::testing::TestParamInfo<Golden>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -292,21 +292,29 @@ TEST(HeadTest, EmitterAddress) {
   }
 }
 
-// The address box holds three lines; what does not fit is not printed.
-TEST(HeadTest, EmitterAddressShowsThreeLines) {
+// The address box holds three lines at the design's 8 points. An address
+// longer than that is set smaller, never below 6 points, and condensed, and
+// prints whole: here one of seven lines, far beyond the NF-e's lengths.
+TEST(HeadTest, EmitterAddressBeyondItsBox) {
   std::string street;
   for (int i = 0; i < 120; ++i) street += "RUA" + std::to_string(i) + " ";  // seven lines
   Filled f(invoice::IniFile::Parse("[enderEmit]\nxLgr=" + street + "\n"));
   const report::Document doc = f.danfe.report().Run();
-  std::vector<double> baselines;
+  std::vector<const report::TextRun*> runs;
   for (const report::PageItem& item : doc.pages.at(0).items()) {
     const auto* t = std::get_if<report::TextRun>(&item);
-    if (t && t->text.starts_with("RUA")) baselines.push_back(t->baseline.mm());
+    if (t && t->text.starts_with("RUA")) runs.push_back(t);
   }
-  ASSERT_EQ(baselines.size(), 3u);
-  for (int line = 0; line < 3; ++line) {
-    EXPECT_NEAR(baselines[line], kEmitterTop + 29.5 + 2.4 + 3.2 * line, 1e-9);
+  ASSERT_GT(runs.size(), 3u);
+  for (const report::TextRun* run : runs) {
+    EXPECT_EQ(run->font.size, 6);
+    EXPECT_GE(run->horizontal_scale, 0.5);
+    EXPECT_LE(run->baseline.mm(), kEmitterTop + 29.5 + 2.4 + 3.2 * 3);
   }
+  std::string printed;
+  for (const report::TextRun* run : runs) printed += run->text + " ";
+  EXPECT_TRUE(printed.starts_with("RUA0 RUA1 ")) << printed;
+  EXPECT_NE(printed.find("RUA118 RUA119, S/N"), std::string::npos) << printed;
 }
 
 TEST(HeadTest, RecipientAddress) {

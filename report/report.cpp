@@ -20,11 +20,15 @@ TextElement::TextElement(ElementKind kind, Band& band, std::string name, const B
       transparent_(transparent),
       font_(font),
       measurer_(&measurer),
-      face_(&measurer.Face(font)) {}
+      face_(&measurer.Face(font)),
+      drawn_font_(font),
+      drawn_face_(face_) {}
 
 void TextElement::set_font(const FontSpec& font) {
   font_ = font;
   face_ = &measurer_->Face(font);
+  drawn_font_ = font_;
+  drawn_face_ = face_;
 }
 
 namespace {
@@ -40,8 +44,8 @@ std::size_t LinesInHeight(Tenths height, Tenths pitch) {
 }
 
 // The width an auto-size text may take from its anchored edge: up to the
-// nearest border of a box or line of its band that crosses its first line,
-// or the band's edge.
+// nearest border of a box or line of its band that crosses most of its first
+// line's height, or the band's edge.
 Tenths AutoSizeRoom(const TextElement& text, Align alignment) {
   const Box& b = text.box();
   const Tenths line_top = b.top;
@@ -63,7 +67,12 @@ Tenths AutoSizeRoom(const TextElement& text, Align alignment) {
     const Box& s = element->box();
     const auto& shape = static_cast<const Shape&>(*element);
     if (shape.shape() == ShapeKind::kHorizontalLine) continue;
-    if (s.top >= line_bottom - kTouch || s.bottom() <= line_top + kTouch) continue;
+    // A border of the row above or below may reach into the line's height;
+    // one of its own row crosses most of it.
+    if (std::min(s.bottom(), line_bottom) - std::max(s.top, line_top) <=
+        (line_bottom - line_top) / 2) {
+      continue;
+    }
     if (shape.shape() == ShapeKind::kVerticalLine) {
       border(s.left + s.width / 2);
     } else {
@@ -91,12 +100,30 @@ std::size_t TextElement::LinesShown() const {
 }
 
 std::vector<TextLine> TextElement::Layout(std::string_view text) {
-  if (!auto_size_) {
-    return FitText(text, *face_, box().width, LinesShown(),
-                   word_wrap_ ? Wrap::kWordWrap : Wrap::kCut);
+  const Tenths room =
+      auto_size_ ? std::max(Tenths(), AutoSizeRoom(*this, alignment_)) : box().width;
+  auto fit = [&](const FaceMetrics& face, bool* cut) {
+    if (auto_size_) return FitText(text, face, room, SIZE_MAX, Wrap::kNone, cut);
+    const std::size_t lines = auto_stretch_ ? SIZE_MAX : LinesInHeight(box().height, face.pitch());
+    return FitText(text, face, room, lines, word_wrap_ ? Wrap::kWordWrap : Wrap::kCut, cut);
+  };
+  drawn_font_ = font_;
+  drawn_face_ = face_;
+  bool cut = false;
+  std::vector<TextLine> lines = fit(*face_, &cut);
+  // Smaller type before a cut: every character on paper comes first.
+  for (double size = font_.size - 0.5; cut && size >= kMinFontSize - 1e-9; size -= 0.5) {
+    FontSpec smaller = font_;
+    smaller.size = size;
+    const FaceMetrics& face = measurer_->Face(smaller);
+    std::vector<TextLine> tried = fit(face, &cut);
+    if (!cut) {
+      drawn_font_ = smaller;
+      drawn_face_ = &face;
+      lines = std::move(tried);
+    }
   }
-  std::vector<TextLine> lines = FitText(
-      text, *face_, std::max(Tenths(), AutoSizeRoom(*this, alignment_)), SIZE_MAX, Wrap::kNone);
+  if (!auto_size_) return lines;
   Tenths widest;
   for (const TextLine& line : lines) widest = std::max(widest, line.width);
   Box b = box();
@@ -111,7 +138,7 @@ std::vector<TextLine> TextElement::Layout(std::string_view text) {
       break;
   }
   b.width = widest;
-  b.height = std::max(b.height, face_->pitch());
+  b.height = std::max(b.height, drawn_face_->pitch());
   set_box(b);
   return lines;
 }
@@ -508,7 +535,7 @@ void Report::DrawText(TextElement& element, std::vector<TextLine> lines, std::si
                       Tenths x0, Tenths y0, const Band& band, Tenths& growth,
                       std::vector<Pending>& pending) {
   const Box b = element.box().Translated(x0, y0);
-  const FaceMetrics& face = element.face();
+  const FaceMetrics& face = element.drawn_face();
   const Tenths pitch = face.pitch();
   const Tenths tolerance(1);
   if (!element.transparent()) Emit(FillRect{b, kWhite});
@@ -537,7 +564,7 @@ void Report::DrawText(TextElement& element, std::vector<TextLine> lines, std::si
     Tenths x = b.left;
     if (element.alignment() == Align::kRight) x = b.right() - line.width;
     if (element.alignment() == Align::kCenter) x = b.left + (b.width - line.width) / 2;
-    Emit(TextRun{x, line_top + face.ascent, element.font(), line.width, line.text,
+    Emit(TextRun{x, line_top + face.ascent, element.drawn_font(), line.width, line.text,
                  line.horizontal_scale});
   }
   growth = std::max(growth, grown);

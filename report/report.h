@@ -111,6 +111,8 @@ struct ReportDesign {
 };
 
 inline constexpr int kStaticTag = 99;
+// No text is printed smaller than this to make it fit, in points.
+inline constexpr double kMinFontSize = 6;
 
 // ---- The live report: design data that fill steps and handlers change. ----
 
@@ -159,6 +161,10 @@ class TextElement : public Element {
   bool transparent() const { return transparent_; }
   const FontSpec& font() const { return font_; }
   const FaceMetrics& face() const { return *face_; }
+  // The font of the last Layout: the design's, or a smaller one that a
+  // text too long for the design's needed.
+  const FontSpec& drawn_font() const { return drawn_font_; }
+  const FaceMetrics& drawn_face() const { return *drawn_face_; }
 
   void set_alignment(Align a) { alignment_ = a; }
   void set_transparent(bool t) { transparent_ = t; }
@@ -167,7 +173,9 @@ class TextElement : public Element {
   // How many lines its box shows, as a pass draws them; auto-stretch
   // elements grow to show every line.
   std::size_t LinesShown() const;
-  // The lines this element shows for a text in its current box. With
+  // The lines this element shows for a text in its current box. A text
+  // that would be cut at the design's font size is tried at smaller sizes,
+  // down to kMinFontSize, before it is cut. With
   // auto-size, the box first takes the width of the widest line, keeping the
   // edge that the alignment names, and grows to one line pitch if lower.
   std::vector<TextLine> Layout(std::string_view text);
@@ -186,6 +194,8 @@ class TextElement : public Element {
   FontSpec font_;
   TextMeasurer* measurer_;
   const FaceMetrics* face_;
+  FontSpec drawn_font_;
+  const FaceMetrics* drawn_face_;
 };
 
 class Label : public TextElement {

@@ -150,7 +150,8 @@ bool Legible(std::string_view caption, const std::vector<TextLine>& lines, size_
 }  // namespace
 
 std::vector<TextLine> FitText(std::string_view caption, const FaceMetrics& face, Tenths box_width,
-                              std::size_t max_lines, Wrap wrap) {
+                              std::size_t max_lines, Wrap wrap, bool* cut) {
+  if (cut) *cut = false;
   std::vector<TextLine> lines = LayoutText(caption, face, box_width, wrap);
   const double box = box_width.value();
   // What prints whole keeps its lines, even a lone word condensed below the
@@ -175,6 +176,7 @@ std::vector<TextLine> FitText(std::string_view caption, const FaceMetrics& face,
     return best;
   }
   // Too long for the box at the floor: what fits, and a visible end.
+  if (cut) *cut = true;
   if (best.size() > max_lines) {
     best.resize(max_lines);
     best.back() = WithEllipsis(best.back().text + " ", face, box);

@@ -55,7 +55,8 @@ inline constexpr std::string_view kEllipsis = "\u2026";
 //    end at the box, the last one with kEllipsis.
 // With `wrap` kNone each piece stays one line: condensed to the width, or
 // cut with kEllipsis at the floor.
+// `cut`, when given, says whether the text was cut.
 std::vector<TextLine> FitText(std::string_view caption, const FaceMetrics& face, Tenths box_width,
-                              std::size_t max_lines, Wrap wrap);
+                              std::size_t max_lines, Wrap wrap, bool* cut = nullptr);
 
 }  // namespace report
