@@ -139,43 +139,57 @@ TEST_F(DanfePrintTest, TextSitsWhereTheLayoutPutIt) {
 // What a printer gets is what the PDF file holds: the example invoice sent
 // to the queue and written with ArquivoPDF, word for word, each within
 // 0.1 mm (start, end and bottom; see above for the top).
+// What reaches paper is the file's sheets, word for word: the example, and
+// additional data that continues on the next sheet.
 TEST_F(DanfePrintTest, PrintedSheetsMatchThePdfFile) {
-  std::ifstream in(SourceDir() / "examples/nota.ini", std::ios::binary);
-  std::stringstream example;
-  example << in.rdbuf();
-  const fs::path printed = Print("[Danfe]\r\nExportar=S\r\n" + example.str());
-  const fs::path file = dir_.path() / "nota.pdf";
-  const auto ini =
-      dir_.Write("file.ini", "[Danfe]\r\nArquivoPDF=" + file.string() + "\r\n" + example.str());
-  const Result r = Exec({DanfeBinary(), ini.string()}, {{"DISPLAY", ""}});
-  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* source : {"examples/nota.ini", "danfe/testdata/longest_notes.ini"}) {
+    SCOPED_TRACE(source);
+    cups().Clear();
+    std::ifstream in(SourceDir() / source, std::ios::binary);
+    std::stringstream example;
+    example << in.rdbuf();
+    const fs::path printed = Print("[Danfe]\r\nExportar=S\r\n" + example.str());
+    const fs::path file = dir_.path() / "nota.pdf";
+    const auto ini =
+        dir_.Write("file.ini", "[Danfe]\r\nArquivoPDF=" + file.string() + "\r\n" + example.str());
+    const Result r = Exec({DanfeBinary(), ini.string()}, {{"DISPLAY", ""}});
+    ASSERT_EQ(r.status, 0) << r.err;
 
-  auto on_paper = PdfWords(printed);
-  const auto in_file = PdfWords(file);
-  ASSERT_EQ(on_paper.size(), in_file.size());
-  int compared = 0;
-  for (size_t p = 0; p < in_file.size(); ++p) {
-    // The renderer may draw in another order: each word of the file is
-    // matched with the nearest word of the same text on paper, once.
-    std::vector<PdfWord>& left = on_paper[p];
-    EXPECT_EQ(left.size(), in_file[p].size()) << "page " << p + 1;
-    for (const PdfWord& b : in_file[p]) {
-      auto distance = [&](const PdfWord& a) {
-        return std::abs(a.x_min - b.x_min) + std::abs(a.y_max - b.y_max);
-      };
-      auto best = left.end();
-      for (auto a = left.begin(); a != left.end(); ++a)
-        if (a->text == b.text && (best == left.end() || distance(*a) < distance(*best))) best = a;
-      ASSERT_NE(best, left.end()) << "page " << p + 1 << ": " << b.text;
-      SCOPED_TRACE(b.text);
-      EXPECT_NEAR(best->x_min, b.x_min, 1);
-      EXPECT_NEAR(best->x_max, b.x_max, 1);
-      EXPECT_NEAR(best->y_max, b.y_max, 1);
-      left.erase(best);
-      ++compared;
+    auto on_paper = PdfWords(printed);
+    const auto in_file = PdfWords(file);
+    ASSERT_EQ(on_paper.size(), in_file.size());
+    int compared = 0;
+    for (size_t p = 0; p < in_file.size(); ++p) {
+      // The renderer may draw in another order: each word of the file is
+      // matched with the nearest word of the same text on paper, once.
+      std::vector<PdfWord>& left = on_paper[p];
+      EXPECT_EQ(left.size(), in_file[p].size()) << "page " << p + 1;
+      for (const PdfWord& b : in_file[p]) {
+        auto distance = [&](const PdfWord& a) {
+          return std::abs(a.x_min - b.x_min) + std::abs(a.y_max - b.y_max);
+        };
+        auto best = left.end();
+        for (auto a = left.begin(); a != left.end(); ++a)
+          if (a->text == b.text && (best == left.end() || distance(*a) < distance(*best))) best = a;
+        ASSERT_NE(best, left.end()) << "page " << p + 1 << ": " << b.text;
+        SCOPED_TRACE(b.text);
+        EXPECT_NEAR(best->x_min, b.x_min, 1);
+        EXPECT_NEAR(best->x_max, b.x_max, 1);
+        EXPECT_NEAR(best->y_max, b.y_max, 1);
+        left.erase(best);
+        ++compared;
+      }
     }
+    EXPECT_GT(compared, 200);
   }
-  EXPECT_GT(compared, 200);
+  // The continued data: its part on each sheet, the protocol line on the last.
+  const std::string text = PdfText(cups().Pdfs("PDFCreator").front());
+  const size_t continues = text.find("(CONTINUA NA FOLHA SEGUINTE)");
+  const size_t second_sheet = text.find("FL 2/2");
+  ASSERT_NE(continues, std::string::npos);
+  ASSERT_NE(second_sheet, std::string::npos);
+  EXPECT_LT(continues, second_sheet);
+  EXPECT_GT(text.find("Protocolo:"), second_sheet);
 }
 
 // The barcode at natural size: one bitmap pixel is 1/96 inch, so a raster of
