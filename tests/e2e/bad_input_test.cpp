@@ -319,14 +319,9 @@ TEST(PrintSystemFaultTest, PrinterRemovedWhileTheDialogIsOpen) {
   ASSERT_EQ(removed.status, 0) << removed.err;
   PressKeys(screen.display(), dialog, "Return");
 
-  const unsigned long box = FindWindow(screen.display(), "^Danfe$");
-  ASSERT_NE(box, 0u) << "no error box";
   // Qt draws the box's text itself and offers no way to read it from outside
   // on X11; the box is there and the run fails, with nothing printed.
-  PressKeys(screen.display(), box, "Return");
-  const unsigned long main_window = FindWindow(screen.display(), "^DANFE$");
-  ASSERT_NE(main_window, 0u) << "no main window";
-  CloseWindow(screen.display(), main_window);
+  ASSERT_TRUE(DismissErrorBoxAndMainWindow(screen.display()));
   EXPECT_EQ(program.Wait(10), 1);
   ExpectNothingPrinted(cups);
 }

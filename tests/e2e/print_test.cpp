@@ -345,12 +345,7 @@ TEST(AuthenticationTest, PrintDialog) {
       continue;
     }
     // The error box, then the empty main window until it is closed.
-    const unsigned long box = FindWindow(screen.display(), "^Danfe$");
-    ASSERT_NE(box, 0u) << "no error box";
-    PressKeys(screen.display(), box, "Return");
-    const unsigned long main_window = FindWindow(screen.display(), "^DANFE$");
-    ASSERT_NE(main_window, 0u) << "no main window";
-    CloseWindow(screen.display(), main_window);
+    ASSERT_TRUE(DismissErrorBoxAndMainWindow(screen.display()));
     EXPECT_EQ(program.Wait(10), 1);
     EXPECT_EQ(Jobs(cups), "");
     EXPECT_TRUE(cups.Pdfs("Default").empty());

@@ -453,6 +453,16 @@ void CloseWindow(const std::string& display, unsigned long window) {
   XCloseDisplay(x);
 }
 
+bool DismissErrorBoxAndMainWindow(const std::string& display) {
+  const unsigned long box = FindWindow(display, "^Danfe$");
+  if (box == 0) return false;
+  PressKeys(display, box, "Return");
+  const unsigned long main_window = FindWindow(display, "^DANFE$");
+  if (main_window == 0) return false;
+  CloseWindow(display, main_window);
+  return true;
+}
+
 std::string WindowState(const std::string& display, unsigned long window) {
   return Exec({"/usr/bin/xprop", "-id", std::to_string(window), "_NET_WM_STATE"},
               {{"DISPLAY", display}})

@@ -151,6 +151,10 @@ unsigned long FindWindow(const std::string& display, const std::string& title_re
 void PressKeys(const std::string& display, unsigned long window, const std::string& keys);
 // Asks the window to close, as a window manager's close button does.
 void CloseWindow(const std::string& display, unsigned long window);
+// After a failed step: presses OK on the error box "Danfe", then closes the
+// empty main window "DANFE" that stays until the user closes it. False when
+// either did not appear.
+bool DismissErrorBoxAndMainWindow(const std::string& display);
 // The window's _NET_WM_STATE atoms, as xprop shows them.
 std::string WindowState(const std::string& display, unsigned long window);
 // A PNG of the whole screen.
