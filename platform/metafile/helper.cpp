@@ -28,7 +28,7 @@ bool ReadAll(int fd, std::string& bytes) {
 
 }  // namespace
 
-int RunMetafileHelper(int in, int out, const std::string& extension) {
+int RunMetafileHelper(int in, int out, const std::string& extension, std::int64_t max_pixels) {
   std::string bytes;
   if (!ReadAll(in, bytes)) return kChildNotDecoded;
   if (!QCoreApplication::instance()) {
@@ -39,7 +39,7 @@ int RunMetafileHelper(int in, int out, const std::string& extension) {
     static QGuiApplication* app = new QGuiApplication(argc, argv);
     (void)app;
   }
-  const std::optional<report::RgbaImage> image = DrawMetafile(bytes, extension);
+  const std::optional<report::RgbaImage> image = DrawMetafile(bytes, extension, max_pixels);
   if (!image) return kChildNotDecoded;
   return WritePictureReply(out, *image) ? 0 : 1;
 }

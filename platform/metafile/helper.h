@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "platform/pictures/child.h"
 
 namespace platform {
 
@@ -10,7 +13,9 @@ namespace platform {
 // a picture, kChildNotDecoded when the bytes do not decode, 1 when the
 // answer could not be written. Starts a GUI application on the offscreen
 // platform when there is none: drawing text needs one, a window never.
-int RunMetafileHelper(int in, int out, const std::string& extension);
+// `max_pixels` bounds the picture as DrawMetafile's does.
+int RunMetafileHelper(int in, int out, const std::string& extension,
+                      std::int64_t max_pixels = kMaxChildPicturePixels);
 
 // The helper program's file name, beside the program.
 inline constexpr const char* kMetafileHelperFile = "danfe-metafile";

@@ -16,7 +16,6 @@ namespace {
 // drawn smaller: a logo box is a few centimetres wide, and a hostile header
 // must not eat the machine.
 constexpr int kMaxSide = kMaxChildPictureSide;
-constexpr qint64 kMaxPixels = kMaxChildPicturePixels;
 
 report::RgbaImage ToRgba(const QImage& image) {
   report::RgbaImage rgba{.width = image.width(), .height = image.height(), .pixels = {}};
@@ -31,7 +30,8 @@ report::RgbaImage ToRgba(const QImage& image) {
 }  // namespace
 
 std::optional<report::RgbaImage> DrawMetafile(const std::string& bytes,
-                                              const std::string& extension) {
+                                              const std::string& extension,
+                                              std::int64_t max_pixels) {
   const std::optional<std::string> svg = extension == "wmf"   ? WmfToSvg(bytes, kMaxSide)
                                          : extension == "emf" ? EmfToSvg(bytes)
                                                               : std::nullopt;
@@ -43,8 +43,8 @@ std::optional<report::RgbaImage> DrawMetafile(const std::string& bytes,
   if (size.width() > kMaxSide || size.height() > kMaxSide) {
     size.scale(kMaxSide / 4, kMaxSide / 4, Qt::KeepAspectRatio);
   }
-  if (const qint64 pixels = qint64(size.width()) * size.height(); pixels > kMaxPixels) {
-    const double shrink = std::sqrt(double(kMaxPixels) / double(pixels));
+  if (const qint64 pixels = qint64(size.width()) * size.height(); pixels > max_pixels) {
+    const double shrink = std::sqrt(double(max_pixels) / double(pixels));
     size = QSize(std::max(1, int(size.width() * shrink)), std::max(1, int(size.height() * shrink)));
   }
   QImage image(size, QImage::Format_ARGB32);
