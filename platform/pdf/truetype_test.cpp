@@ -1,5 +1,6 @@
 #include "platform/pdf/truetype.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -7,9 +8,11 @@
 #include <QPainterPath>
 #include <QRawFont>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -22,7 +25,38 @@
 namespace platform {
 namespace {
 
-const char kRegular[] = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
+// The file fontconfig matches for a pattern such as "Liberation Serif:bold",
+// asked apart from the lookup under test; empty when the match is another
+// family, that is, the face is not installed. Where the files lie differs
+// between releases (Debian 12 keeps Liberation 2 in truetype/liberation2/,
+// Debian 13 in truetype/liberation/).
+std::string FontconfigFile(const std::string& wanted) {
+  using Pattern = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
+  const Pattern pattern(FcNameParse(reinterpret_cast<const FcChar8*>(wanted.c_str())),
+                        &FcPatternDestroy);
+  FcChar8* family = nullptr;
+  if (!pattern || FcPatternGetString(pattern.get(), FC_FAMILY, 0, &family) != FcResultMatch) {
+    return "";
+  }
+  const std::string family_wanted(reinterpret_cast<const char*>(family));
+  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  const Pattern match(FcFontMatch(nullptr, pattern.get(), &result), &FcPatternDestroy);
+  FcChar8* file = nullptr;
+  if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return "";
+  for (int i = 0; FcPatternGetString(match.get(), FC_FAMILY, i, &family) == FcResultMatch; ++i) {
+    if (family_wanted == reinterpret_cast<const char*>(family)) {
+      return reinterpret_cast<const char*>(file);
+    }
+  }
+  return "";
+}
+
+const std::string& RegularFile() {
+  static const std::string path = FontconfigFile("Liberation Serif:regular");
+  return path;
+}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -91,8 +125,11 @@ TEST(FontFileMetrics, MeasuresAndMapsAsQtDoes) {
     const report::FontSpec font{.bold = bold};
     const FontFace& face = FontFaceOf(font);
     EXPECT_EQ(face.path, FontFilePath(font));
-    EXPECT_EQ(face.path, std::string("/usr/share/fonts/truetype/liberation2/LiberationSerif-") +
-                             (bold ? "Bold" : "Regular") + ".ttf");
+    // Times New Roman is Liberation Serif, its metric twin.
+    EXPECT_EQ(std::filesystem::path(face.path).filename(),
+              std::string("LiberationSerif-") + (bold ? "Bold" : "Regular") + ".ttf");
+    EXPECT_EQ(face.path,
+              FontconfigFile(bold ? "Liberation Serif:bold" : "Liberation Serif:regular"));
     EXPECT_EQ(&face, &FontFaceOf({.size = 3, .bold = bold}));
     // Qt's database found the same file: its tables are byte for byte this
     // file's.
@@ -181,14 +218,14 @@ TEST(QtFace, DrawsTheLayoutsOwnFile) {
 }
 
 TEST(TrueTypeFont, ReadsTheDescriptorValues) {
-  const TrueTypeFont font = TrueTypeFont::Load(kRegular);
+  const TrueTypeFont font = TrueTypeFont::Load(RegularFile());
   EXPECT_EQ(font.units_per_em(), 2048);
   EXPECT_EQ(font.postscript_name(), "LiberationSerif");
   EXPECT_EQ(font.italic_angle(), 0);
   EXPECT_EQ(font.ascent(), 1825);
   EXPECT_EQ(font.descent(), 443);
   EXPECT_EQ(font.cap_height(), 1341);
-  const std::string file = ReadFile(kRegular);
+  const std::string file = ReadFile(RegularFile());
   const std::string_view head = Table(file, "head");
   EXPECT_EQ(font.bbox(),
             (std::array<int, 4>{std::int16_t(U16(head, 36)), std::int16_t(U16(head, 38)),
@@ -198,16 +235,16 @@ TEST(TrueTypeFont, ReadsTheDescriptorValues) {
   EXPECT_EQ(font.GlyphFor(U'\x0081'), 0);
   EXPECT_EQ(font.GlyphFor(0x1F600), 0);
   EXPECT_EQ(font.Advance(font.glyph_count()), 0);
-  EXPECT_NEAR(TrueTypeFont::Load("/usr/share/fonts/truetype/liberation2/LiberationSerif-Italic.ttf")
-                  .italic_angle(),
-              -16.333, 1e-4);
+  const std::string italic = FontconfigFile("Liberation Serif:italic");
+  ASSERT_EQ(std::filesystem::path(italic).filename(), "LiberationSerif-Italic.ttf");
+  EXPECT_NEAR(TrueTypeFont::Load(italic).italic_angle(), -16.333, 1e-4);
 }
 
 // The vertical metrics are whichever FreeType picks from the font's tables:
 // the same file with its tables changed, read by both.
 TEST(TrueTypeFont, VerticalMetricsAreTheFontEngines) {
   StartQt();
-  const std::string original = ReadFile(kRegular);
+  const std::string original = ReadFile(RegularFile());
   const std::size_t hhea = TableAt(original, "hhea").first;
   const std::size_t os2 = TableAt(original, "OS/2").first;
   struct Case {
@@ -259,7 +296,7 @@ std::vector<int> Components(std::string_view glyph) {
 
 TEST(TrueTypeFont, SubsetKeepsTheWantedOutlinesAndTheirParts) {
   StartQt();
-  const std::string original = ReadFile(kRegular);
+  const std::string original = ReadFile(RegularFile());
   const TrueTypeFont font = TrueTypeFont::Parse(original);
   std::vector<std::uint16_t> wanted;
   for (char32_t c : std::u32string(U"AÃçéÇ€1 ")) wanted.push_back(font.GlyphFor(c));
@@ -368,7 +405,7 @@ std::string WithFirstPart(std::string font, int glyph, int part) {
 }
 
 TEST(TrueTypeFont, CompositesNamingThemselvesOrMissingGlyphs) {
-  const std::string original = ReadFile(kRegular);
+  const std::string original = ReadFile(RegularFile());
   const TrueTypeFont font = TrueTypeFont::Parse(original);
   const std::uint16_t a_tilde = font.GlyphFor(U'Ã');
   ASSERT_FALSE(Components(GlyphBytes(original, a_tilde)).empty());
@@ -400,7 +437,7 @@ TEST(TrueTypeFont, CompositesNamingThemselvesOrMissingGlyphs) {
 }
 
 TEST(TrueTypeFont, RejectsDamagedFiles) {
-  const std::string original = ReadFile(kRegular);
+  const std::string original = ReadFile(RegularFile());
   const std::size_t head = TableAt(original, "head").first;
   const std::size_t maxp = TableAt(original, "maxp").first;
   const std::size_t hhea = TableAt(original, "hhea").first;
@@ -471,13 +508,14 @@ TEST(TrueTypeFont, RejectsDamagedFiles) {
 }
 
 TEST(FontFilePath, RefusesFontsWithoutTrueTypeOutlines) {
-  const char cff[] = "/usr/share/fonts/opentype/urw-base35/P052-Roman.otf";
-  if (!std::ifstream(cff)) GTEST_SKIP() << "no " << cff;
+  const std::string cff = FontconfigFile("P052:regular");
+  if (cff.empty()) GTEST_SKIP() << "no P052 font";
+  ASSERT_EQ(std::filesystem::path(cff).extension(), ".otf");
   for (const auto& [call, message] : std::vector<std::pair<std::function<void()>, std::string>>{
            {[] { FontFilePath({.name = "P052"}); },
-            "the font file found for P052 is not a TrueType font: " + std::string(cff)},
+            "the font file found for P052 is not a TrueType font: " + cff},
            {[&] { TrueTypeFont::Load(cff); },
-            std::string(cff) + ": font has PostScript outlines, not TrueType ones"},
+            cff + ": font has PostScript outlines, not TrueType ones"},
        }) {
     try {
       call();
