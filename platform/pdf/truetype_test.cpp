@@ -447,6 +447,9 @@ TEST(TrueTypeFont, RejectsDamagedFiles) {
       if (original.substr(r, 4) == "glyf") return r;
     }
   }();
+  // The numbers of the installed file's own glyf table (builds of the same
+  // font version differ in them).
+  const auto [glyf_offset, glyf_length] = TableAt(original, "glyf");
   const auto patched = [&](std::size_t at, std::uint32_t value, int bytes = 2) {
     std::string font = original;
     if (bytes == 4) SetU16(font, at, value >> 16), at += 2;
@@ -472,10 +475,11 @@ TEST(TrueTypeFont, RejectsDamagedFiles) {
       {"cut in the directory", original.substr(0, 20),
        "font file is cut short: table directory needs 24 bytes, has 20"},
       {"table past the end", patched(glyf_record + 8, 0xFFFFFFF0, 4),
-       "font table 'glyf' lies outside the file (offset 4294967280, length 311012, file 393576 "
-       "bytes)"},
+       "font table 'glyf' lies outside the file (offset 4294967280, length " +
+           std::to_string(glyf_length) + ", file " + std::to_string(original.size()) + " bytes)"},
       {"table length past the end", patched(glyf_record + 12, 0xFFFFFFFF, 4),
-       "font table 'glyf' lies outside the file (offset 26556, length 4294967295"},
+       "font table 'glyf' lies outside the file (offset " + std::to_string(glyf_offset) +
+           ", length 4294967295"},
       {"no glyphs", patched(maxp + 4, 0), "font has no glyphs"},
       {"no horizontal metrics", patched(hhea + 34, 0), "font has 0 horizontal metrics for"},
       {"wrong magic", patched(head + 12, 0), "font 'head' table is damaged (wrong magic)"},
