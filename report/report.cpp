@@ -1,6 +1,8 @@
 #include "report/report.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <type_traits>
 #include <utility>
 
 namespace report {

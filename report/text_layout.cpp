@@ -1,5 +1,7 @@
 #include "report/text_layout.h"
 
+#include <utility>
+
 namespace report {
 
 namespace {

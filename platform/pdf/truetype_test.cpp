@@ -16,6 +16,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "encoding/cp1252.h"
