@@ -2,11 +2,13 @@
 
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QFont>
 #include <QPainterPath>
 #include <QRawFont>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -509,6 +511,48 @@ TEST(TrueTypeFont, RejectsDamagedFiles) {
   } catch (const FontError& e) {
     EXPECT_EQ(std::string(e.what()),
               "cannot read font file /nonexistent/font.ttf: No such file or directory");
+  }
+}
+
+// In a process of its own, since the lookup loads fontconfig's configuration
+// once: copies of the installed faces in FOLDER under a fresh font folder, a
+// configuration that names only that folder and keeps the system's rules
+// (the Times New Roman alias), and the lookup must find the copies. Exits 0
+// when it does.
+[[noreturn]] void LookUpFacesIn(const std::string& folder) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("danfe-fonts-" + std::to_string(::getpid()));
+  const fs::path faces = root / "usr/share/fonts" / folder;
+  fs::create_directories(faces);
+  const std::map<bool, std::string> installed = {
+      {false, FontconfigFile("Liberation Serif:regular")},
+      {true, FontconfigFile("Liberation Serif:bold")}};
+  for (const auto& [bold, file] : installed) fs::copy_file(file, faces / fs::path(file).filename());
+  std::ofstream(root / "fonts.conf")
+      << "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>" << faces.string() << "</dir>\n<cachedir>"
+      << (root / "cache").string()
+      << "</cachedir>\n<include ignore_missing=\"yes\">"
+         "/etc/fonts/conf.d</include>\n</fontconfig>\n";
+  setenv("FONTCONFIG_FILE", (root / "fonts.conf").c_str(), 1);
+  int status = 0;
+  for (const auto& [bold, file] : installed) {
+    const std::string found = FontFilePath({.bold = bold});
+    if (found != (faces / fs::path(file).filename()).string()) {
+      std::fprintf(stderr, "found %s in place of the copy of %s\n", found.c_str(), file.c_str());
+      status = 1;
+    }
+  }
+  fs::remove_all(root);
+  std::exit(status);
+}
+
+// The lookup names no folder: it takes the faces wherever fontconfig has
+// them, in Debian 12's folder for Liberation 2 as in Debian 13's.
+TEST(FontFilePath, FindsTheFacesInEitherReleasesFolder) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const char* folder : {"truetype/liberation2", "truetype/liberation"}) {
+    SCOPED_TRACE(folder);
+    EXPECT_EXIT(LookUpFacesIn(folder), testing::ExitedWithCode(0), "");
   }
 }
 
