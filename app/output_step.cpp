@@ -1,5 +1,8 @@
 #include "app/output_step.h"
 
+#include <optional>
+#include <utility>
+
 #include "danfe/danfe.h"
 #include "invoice/ini_reader.h"
 #include "platform/pdf/pdf.h"

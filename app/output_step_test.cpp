@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <tuple>
+
 #include "danfe/danfe.h"
 #include "invoice/ini_reader.h"
 #include "report/font.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <variant>
 
 #include "danfe/barcode.h"
 #include "danfe/layout.h"

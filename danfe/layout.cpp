@@ -1,5 +1,8 @@
 #include "danfe/layout.h"
 
+#include <utility>
+#include <variant>
+
 #include "danfe/layout_rows.h"
 #include "danfe/sizes.h"
 

@@ -16,6 +16,9 @@
 #include <memory>
 #include <random>
 #include <regex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "danfe/danfe.h"
 #include "danfe/test_invoice.h"

@@ -1,5 +1,6 @@
 #include "danfe/variants.h"
 
+#include <string>
 #include <string_view>
 
 #include "danfe/sizes.h"

@@ -7,7 +7,11 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <variant>
+#include <vector>
 
 #include "danfe/danfe.h"
 #include "danfe/test_invoice.h"

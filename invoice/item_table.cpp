@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "encoding/utf8.h"
 #include "invoice/error.h"

@@ -1,5 +1,7 @@
 #include "report/data_source.h"
 
+#include <utility>
+
 namespace report {
 
 void TableDataSource::AddRow(std::vector<std::string> texts) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <string_view>
 
 #include "encoding/cp1252.h"
 #include "encoding/utf8.h"

@@ -2,6 +2,8 @@
 // measured once per pass's report, every row lays its texts out again.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "tests/support/test_layout.h"
 
 namespace {

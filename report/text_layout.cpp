@@ -1,6 +1,7 @@
 #include "report/text_layout.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "encoding/utf8.h"
 

@@ -1,18 +1,24 @@
 #include "platform/pdf/truetype.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QFont>
 #include <QPainterPath>
 #include <QRawFont>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "encoding/cp1252.h"
@@ -22,7 +28,38 @@
 namespace platform {
 namespace {
 
-const char kRegular[] = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
+// The file fontconfig matches for a pattern such as "Liberation Serif:bold",
+// asked apart from the lookup under test; empty when the match is another
+// family, that is, the face is not installed. Where the files lie differs
+// between releases (Debian 12 keeps Liberation 2 in truetype/liberation2/,
+// Debian 13 in truetype/liberation/).
+std::string FontconfigFile(const std::string& wanted) {
+  using Pattern = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
+  const Pattern pattern(FcNameParse(reinterpret_cast<const FcChar8*>(wanted.c_str())),
+                        &FcPatternDestroy);
+  FcChar8* family = nullptr;
+  if (!pattern || FcPatternGetString(pattern.get(), FC_FAMILY, 0, &family) != FcResultMatch) {
+    return "";
+  }
+  const std::string family_wanted(reinterpret_cast<const char*>(family));
+  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  const Pattern match(FcFontMatch(nullptr, pattern.get(), &result), &FcPatternDestroy);
+  FcChar8* file = nullptr;
+  if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return "";
+  for (int i = 0; FcPatternGetString(match.get(), FC_FAMILY, i, &family) == FcResultMatch; ++i) {
+    if (family_wanted == reinterpret_cast<const char*>(family)) {
+      return reinterpret_cast<const char*>(file);
+    }
+  }
+  return "";
+}
+
+const std::string& RegularFile() {
+  static const std::string path = FontconfigFile("Liberation Serif:regular");
+  return path;
+}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -91,8 +128,11 @@ TEST(FontFileMetrics, MeasuresAndMapsAsQtDoes) {
     const report::FontSpec font{.bold = bold};
     const FontFace& face = FontFaceOf(font);
     EXPECT_EQ(face.path, FontFilePath(font));
-    EXPECT_EQ(face.path, std::string("/usr/share/fonts/truetype/liberation2/LiberationSerif-") +
-                             (bold ? "Bold" : "Regular") + ".ttf");
+    // Times New Roman is Liberation Serif, its metric twin.
+    EXPECT_EQ(std::filesystem::path(face.path).filename(),
+              std::string("LiberationSerif-") + (bold ? "Bold" : "Regular") + ".ttf");
+    EXPECT_EQ(face.path,
+              FontconfigFile(bold ? "Liberation Serif:bold" : "Liberation Serif:regular"));
     EXPECT_EQ(&face, &FontFaceOf({.size = 3, .bold = bold}));
     // Qt's database found the same file: its tables are byte for byte this
     // file's.
@@ -181,14 +221,14 @@ TEST(QtFace, DrawsTheLayoutsOwnFile) {
 }
 
 TEST(TrueTypeFont, ReadsTheDescriptorValues) {
-  const TrueTypeFont font = TrueTypeFont::Load(kRegular);
+  const TrueTypeFont font = TrueTypeFont::Load(RegularFile());
   EXPECT_EQ(font.units_per_em(), 2048);
   EXPECT_EQ(font.postscript_name(), "LiberationSerif");
   EXPECT_EQ(font.italic_angle(), 0);
   EXPECT_EQ(font.ascent(), 1825);
   EXPECT_EQ(font.descent(), 443);
   EXPECT_EQ(font.cap_height(), 1341);
-  const std::string file = ReadFile(kRegular);
+  const std::string file = ReadFile(RegularFile());
   const std::string_view head = Table(file, "head");
   EXPECT_EQ(font.bbox(),
             (std::array<int, 4>{std::int16_t(U16(head, 36)), std::int16_t(U16(head, 38)),
@@ -198,16 +238,16 @@ TEST(TrueTypeFont, ReadsTheDescriptorValues) {
   EXPECT_EQ(font.GlyphFor(U'\x0081'), 0);
   EXPECT_EQ(font.GlyphFor(0x1F600), 0);
   EXPECT_EQ(font.Advance(font.glyph_count()), 0);
-  EXPECT_NEAR(TrueTypeFont::Load("/usr/share/fonts/truetype/liberation2/LiberationSerif-Italic.ttf")
-                  .italic_angle(),
-              -16.333, 1e-4);
+  const std::string italic = FontconfigFile("Liberation Serif:italic");
+  ASSERT_EQ(std::filesystem::path(italic).filename(), "LiberationSerif-Italic.ttf");
+  EXPECT_NEAR(TrueTypeFont::Load(italic).italic_angle(), -16.333, 1e-4);
 }
 
 // The vertical metrics are whichever FreeType picks from the font's tables:
 // the same file with its tables changed, read by both.
 TEST(TrueTypeFont, VerticalMetricsAreTheFontEngines) {
   StartQt();
-  const std::string original = ReadFile(kRegular);
+  const std::string original = ReadFile(RegularFile());
   const std::size_t hhea = TableAt(original, "hhea").first;
   const std::size_t os2 = TableAt(original, "OS/2").first;
   struct Case {
@@ -259,7 +299,7 @@ std::vector<int> Components(std::string_view glyph) {
 
 TEST(TrueTypeFont, SubsetKeepsTheWantedOutlinesAndTheirParts) {
   StartQt();
-  const std::string original = ReadFile(kRegular);
+  const std::string original = ReadFile(RegularFile());
   const TrueTypeFont font = TrueTypeFont::Parse(original);
   std::vector<std::uint16_t> wanted;
   for (char32_t c : std::u32string(U"AÃçéÇ€1 ")) wanted.push_back(font.GlyphFor(c));
@@ -368,7 +408,7 @@ std::string WithFirstPart(std::string font, int glyph, int part) {
 }
 
 TEST(TrueTypeFont, CompositesNamingThemselvesOrMissingGlyphs) {
-  const std::string original = ReadFile(kRegular);
+  const std::string original = ReadFile(RegularFile());
   const TrueTypeFont font = TrueTypeFont::Parse(original);
   const std::uint16_t a_tilde = font.GlyphFor(U'Ã');
   ASSERT_FALSE(Components(GlyphBytes(original, a_tilde)).empty());
@@ -400,7 +440,7 @@ TEST(TrueTypeFont, CompositesNamingThemselvesOrMissingGlyphs) {
 }
 
 TEST(TrueTypeFont, RejectsDamagedFiles) {
-  const std::string original = ReadFile(kRegular);
+  const std::string original = ReadFile(RegularFile());
   const std::size_t head = TableAt(original, "head").first;
   const std::size_t maxp = TableAt(original, "maxp").first;
   const std::size_t hhea = TableAt(original, "hhea").first;
@@ -410,6 +450,9 @@ TEST(TrueTypeFont, RejectsDamagedFiles) {
       if (original.substr(r, 4) == "glyf") return r;
     }
   }();
+  // The numbers of the installed file's own glyf table (builds of the same
+  // font version differ in them).
+  const auto [glyf_offset, glyf_length] = TableAt(original, "glyf");
   const auto patched = [&](std::size_t at, std::uint32_t value, int bytes = 2) {
     std::string font = original;
     if (bytes == 4) SetU16(font, at, value >> 16), at += 2;
@@ -435,10 +478,11 @@ TEST(TrueTypeFont, RejectsDamagedFiles) {
       {"cut in the directory", original.substr(0, 20),
        "font file is cut short: table directory needs 24 bytes, has 20"},
       {"table past the end", patched(glyf_record + 8, 0xFFFFFFF0, 4),
-       "font table 'glyf' lies outside the file (offset 4294967280, length 311012, file 393576 "
-       "bytes)"},
+       "font table 'glyf' lies outside the file (offset 4294967280, length " +
+           std::to_string(glyf_length) + ", file " + std::to_string(original.size()) + " bytes)"},
       {"table length past the end", patched(glyf_record + 12, 0xFFFFFFFF, 4),
-       "font table 'glyf' lies outside the file (offset 26556, length 4294967295"},
+       "font table 'glyf' lies outside the file (offset " + std::to_string(glyf_offset) +
+           ", length 4294967295"},
       {"no glyphs", patched(maxp + 4, 0), "font has no glyphs"},
       {"no horizontal metrics", patched(hhea + 34, 0), "font has 0 horizontal metrics for"},
       {"wrong magic", patched(head + 12, 0), "font 'head' table is damaged (wrong magic)"},
@@ -470,14 +514,57 @@ TEST(TrueTypeFont, RejectsDamagedFiles) {
   }
 }
 
+// In a process of its own, since the lookup loads fontconfig's configuration
+// once: copies of the installed faces in FOLDER under a fresh font folder, a
+// configuration that names only that folder and keeps the system's rules
+// (the Times New Roman alias), and the lookup must find the copies. Exits 0
+// when it does.
+[[noreturn]] void LookUpFacesIn(const std::string& folder) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("danfe-fonts-" + std::to_string(::getpid()));
+  const fs::path faces = root / "usr/share/fonts" / folder;
+  fs::create_directories(faces);
+  const std::map<bool, std::string> installed = {
+      {false, FontconfigFile("Liberation Serif:regular")},
+      {true, FontconfigFile("Liberation Serif:bold")}};
+  for (const auto& [bold, file] : installed) fs::copy_file(file, faces / fs::path(file).filename());
+  std::ofstream(root / "fonts.conf")
+      << "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>" << faces.string() << "</dir>\n<cachedir>"
+      << (root / "cache").string()
+      << "</cachedir>\n<include ignore_missing=\"yes\">"
+         "/etc/fonts/conf.d</include>\n</fontconfig>\n";
+  setenv("FONTCONFIG_FILE", (root / "fonts.conf").c_str(), 1);
+  int status = 0;
+  for (const auto& [bold, file] : installed) {
+    const std::string found = FontFilePath({.bold = bold});
+    if (found != (faces / fs::path(file).filename()).string()) {
+      std::fprintf(stderr, "found %s in place of the copy of %s\n", found.c_str(), file.c_str());
+      status = 1;
+    }
+  }
+  fs::remove_all(root);
+  std::exit(status);
+}
+
+// The lookup names no folder: it takes the faces wherever fontconfig has
+// them, in Debian 12's folder for Liberation 2 as in Debian 13's.
+TEST(FontFilePath, FindsTheFacesInEitherReleasesFolder) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const char* folder : {"truetype/liberation2", "truetype/liberation"}) {
+    SCOPED_TRACE(folder);
+    EXPECT_EXIT(LookUpFacesIn(folder), testing::ExitedWithCode(0), "");
+  }
+}
+
 TEST(FontFilePath, RefusesFontsWithoutTrueTypeOutlines) {
-  const char cff[] = "/usr/share/fonts/opentype/urw-base35/P052-Roman.otf";
-  if (!std::ifstream(cff)) GTEST_SKIP() << "no " << cff;
+  const std::string cff = FontconfigFile("P052:regular");
+  if (cff.empty()) GTEST_SKIP() << "no P052 font";
+  ASSERT_EQ(std::filesystem::path(cff).extension(), ".otf");
   for (const auto& [call, message] : std::vector<std::pair<std::function<void()>, std::string>>{
            {[] { FontFilePath({.name = "P052"}); },
-            "the font file found for P052 is not a TrueType font: " + std::string(cff)},
+            "the font file found for P052 is not a TrueType font: " + cff},
            {[&] { TrueTypeFont::Load(cff); },
-            std::string(cff) + ": font has PostScript outlines, not TrueType ones"},
+            cff + ": font has PostScript outlines, not TrueType ones"},
        }) {
     try {
       call();

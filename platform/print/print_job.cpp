@@ -1,6 +1,8 @@
 #include "platform/print/print_job.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/pdf/pdf.h"
 

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/print/print_server.h"
 #include "report/page.h"

@@ -6,10 +6,18 @@
 
 #include <QColor>
 #include <QImage>
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "danfe/barcode.h"
 #include "danfe/danfe.h"

@@ -16,7 +16,11 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QTranslator>
+#include <cstdlib>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/gui/desktop.h"
 #include "platform/gui/printing.h"

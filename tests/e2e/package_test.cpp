@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "tests/support/harness.h"
 
@@ -71,11 +75,19 @@ TEST(PackageTest, InstallsRunsAndRemovesCleanly) {
   if (::geteuid() != 0) GTEST_SKIP() << "installing a package needs root";
   ASSERT_FALSE(Installed()) << "a danfe package is installed already; remove it first";
 
-  const fs::path build = fs::path(PACKAGE_BUILD_DIR);
-  const Result built = Exec({(SourceDir() / "scripts/package").string(), build.string()}, {}, 1200);
-  ASSERT_EQ(built.status, 0) << built.out << built.err;
-  std::string deb = built.out.substr(0, built.out.find_last_not_of('\n') + 1);
-  deb = deb.substr(deb.find_last_of('\n') + 1);
+  // DANFE_PACKAGE names a package built elsewhere, such as on the other
+  // Debian release, to install here instead of building one.
+  std::string deb;
+  if (const char* given = std::getenv("DANFE_PACKAGE"); given && *given) {
+    deb = given;
+  } else {
+    const fs::path build = fs::path(PACKAGE_BUILD_DIR);
+    const Result built =
+        Exec({(SourceDir() / "scripts/package").string(), build.string()}, {}, 1200);
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+    deb = built.out.substr(0, built.out.find_last_not_of('\n') + 1);
+    deb = deb.substr(deb.find_last_of('\n') + 1);
+  }
   if (fs::path(deb).is_relative()) deb = (SourceDir() / deb).string();
   ASSERT_TRUE(fs::exists(deb)) << deb;
   EXPECT_EQ(fs::path(deb).filename().string().rfind("danfe_", 0), 0u);

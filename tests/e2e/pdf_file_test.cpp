@@ -6,9 +6,13 @@
 #include <QColor>
 #include <QImage>
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "tests/support/harness.h"
 #include "tests/support/metafiles.h"

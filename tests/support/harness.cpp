@@ -5,6 +5,10 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
 // Xlib, to close windows the way a window manager does.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "danfe/danfe.h"
 #include "report/picture.h"

@@ -1,6 +1,8 @@
 #include "tests/support/test_layout.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace report::testing {
 
