@@ -289,39 +289,42 @@ std::string Jobs(const PrivateCups& cups) {
 
 // Servers whose policy lets only authenticated users make jobs and read
 // them. libcups answers with the peer credential on the socket, no password
-// to type; a server that wants a password gets none, and nothing is printed.
+// to type.
 TEST(AuthenticationTest, DirectPrints) {
   if (::geteuid() != 0) GTEST_SKIP() << "a private cupsd needs root";
+  for (const char* options : {"Exportar=S\n", "showSetup=N\n"}) {
+    SCOPED_TRACE(options);
+    const std::string queue = options[0] == 'E' ? "PDFCreator" : "Default";
+    PrivateCups cups({"PDFCreator", "Default"}, "Default", false, JobPolicy::kPeerCredential);
+    const Result r = DirectRun(cups, options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    for (const char* q : {"PDFCreator", "Default"})
+      EXPECT_EQ(cups.Pdfs(q).size(), q == queue ? 1u : 0u) << q;
+  }
+}
+
+// A server that wants a password gets none: the run says so within the
+// bounded wait, and nothing is printed.
+TEST(AuthenticationTest, DirectPrintsWhereAPasswordIsWanted) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a private cupsd needs root";
+  if (!CupsdCanRefusePeerCredentials()) {
+    GTEST_SKIP() << "this cupsd always takes root's peer credential: no server here wants a "
+                    "password from root";
+  }
   const std::string asked =
       "Danfe: O servidor de impressão pediu autenticação para imprimir na impressora \"";
-  struct Case {
-    JobPolicy policy;
-    const char* options;
-    const char* queue;  // empty: no job at all
-    int status;
-    std::string err;
-  };
-  const Case cases[] = {
-      {JobPolicy::kPeerCredential, "Exportar=S\n", "PDFCreator", 0, ""},
-      {JobPolicy::kPeerCredential, "showSetup=N\n", "Default", 0, ""},
-      {JobPolicy::kPassword, "Exportar=S\n", "", 1,
-       asked + "PDFCreator\"; o DANFE não foi impresso.\n"},
-      {JobPolicy::kPassword, "showSetup=N\n", "", 1,
-       asked + "Default\"; o DANFE não foi impresso.\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.options);
-    PrivateCups cups({"PDFCreator", "Default"}, "Default", false, c.policy);
+  for (const auto& [options, queue] :
+       {std::pair{"Exportar=S\n", "PDFCreator"}, std::pair{"showSetup=N\n", "Default"}}) {
+    SCOPED_TRACE(options);
+    PrivateCups cups({"PDFCreator", "Default"}, "Default", false, JobPolicy::kPassword);
     const auto start = std::chrono::steady_clock::now();
-    const Result r = DirectRun(cups, c.options);
+    const Result r = DirectRun(cups, options);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.err, c.err);
-    for (const char* queue : {"PDFCreator", "Default"})
-      EXPECT_EQ(cups.Pdfs(queue).size(), std::string(queue) == c.queue ? 1u : 0u) << queue;
-    if (std::string(c.queue).empty()) {
-      EXPECT_EQ(Jobs(cups), "");
-    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, asked + queue + "\"; o DANFE não foi impresso.\n");
+    for (const char* q : {"PDFCreator", "Default"}) EXPECT_TRUE(cups.Pdfs(q).empty()) << q;
+    EXPECT_EQ(Jobs(cups), "");
   }
 }
 
@@ -329,7 +332,9 @@ TEST(AuthenticationTest, DirectPrints) {
 // printer.
 TEST(AuthenticationTest, PrintDialog) {
   if (::geteuid() != 0) GTEST_SKIP() << "a private cupsd needs root";
-  for (const JobPolicy policy : {JobPolicy::kPeerCredential, JobPolicy::kPassword}) {
+  std::vector<JobPolicy> policies = {JobPolicy::kPeerCredential};
+  if (CupsdCanRefusePeerCredentials()) policies.push_back(JobPolicy::kPassword);
+  for (const JobPolicy policy : policies) {
     const bool prints = policy == JobPolicy::kPeerCredential;
     SCOPED_TRACE(prints ? "peer credential" : "password");
     Xvfb screen;

@@ -158,6 +158,14 @@ std::string CopyProgram(const std::filesystem::path& folder) {
   return (folder / "danfe").string();
 }
 
+bool CupsdCanRefusePeerCredentials() {
+  const TempDir dir;
+  const auto files = dir.Write("cups-files.conf", "PeerCred off\n");
+  const auto conf = dir.Write("cupsd.conf", "");
+  const Result check = Exec({"/usr/sbin/cupsd", "-t", "-c", conf.string(), "-s", files.string()});
+  return (check.out + check.err).find("Unknown directive PeerCred") == std::string::npos;
+}
+
 PrivateCups::PrivateCups(const std::vector<std::string>& queues, const std::string& default_queue,
                          bool two_sided, JobPolicy policy)
     : queues_(queues) {

@@ -55,6 +55,10 @@ enum class JobPolicy {
 
 // A private CUPS server with its own queues, each a CUPS-PDF printer writing
 // into its own folder. Needs root.
+// Whether this machine's cupsd can refuse the peer credential of a local
+// user (CUPS 2.4.2 can; 2.4.10 has no switch for it).
+bool CupsdCanRefusePeerCredentials();
+
 class PrivateCups {
  public:
   // Queues to create; the one named in default_queue becomes the default.
