@@ -386,6 +386,13 @@ TEST(DestinationTest, DefaultInstanceWithSavedOptions) {
     const Result set = Exec(argv, user);
     ASSERT_EQ(set.status, 0) << set.err;
   }
+  // Run by root, the lpoptions of CUPS 2.4.10 writes the system's file (in
+  // CUPS_SERVERROOT), 2.4.2's the user's: what it wrote is the user's file.
+  if (!std::filesystem::exists(home / ".cups/lpoptions") &&
+      std::filesystem::exists(no_system_root / "lpoptions")) {
+    std::filesystem::create_directories(home / ".cups");
+    std::filesystem::rename(no_system_root / "lpoptions", home / ".cups/lpoptions");
+  }
   ASSERT_TRUE(std::filesystem::exists(home / ".cups/lpoptions"));
   std::ofstream(system_root / "lpoptions") << "Default PDFCreator/dois sides=two-sided-long-edge\n";
   const std::map<std::string, std::string> system = {{"HOME", no_home.string()},
