@@ -88,18 +88,14 @@ TextLine Condensed(std::string text, double natural, double box) {
 
 // The line as drawn, cut so that it and kEllipsis fit the box at the floor.
 TextLine WithEllipsis(std::string_view text, const FaceMetrics& face, double box) {
-  std::string cut(text);
   const double ellipsis = face.Width(kEllipsis).value();
-  while (!cut.empty()) {
-    const double w = face.Width(cut).value() + ellipsis;
-    if (w * kMinHorizontalScale <= box + kSlack) break;
-    size_t at = 0;
-    size_t last = 0;
-    while (at < cut.size()) {
-      last = at;
-      encoding::NextCodePoint(cut, at);
-    }
-    cut.erase(last);
+  std::string cut;
+  double width = 0;
+  for (size_t at = 0; at < text.size();) {
+    const size_t start = at;
+    width += face.Advance(encoding::NextCodePoint(text, at));
+    if ((width + ellipsis) * kMinHorizontalScale > box + kSlack) break;
+    cut.append(text, start, at - start);
   }
   while (!cut.empty() && cut.back() == ' ') cut.pop_back();
   cut += kEllipsis;
