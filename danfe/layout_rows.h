@@ -26,6 +26,11 @@ using report::ShapeKind;
 // Times New Roman, the report font, at the given size.
 inline report::FontSpec Pt(double size) { return {.size = size}; }
 inline report::FontSpec Bold(double size) { return {.size = size, .bold = true}; }
+// The cell a long value may take, between its borders: its first line
+// starts `caption_mm` in, beside the cell's caption.
+inline report::Overflow Cell(report::Box cell, double caption_mm) {
+  return {.box = cell, .first_line_indent = report::Mm(caption_mm)};
+}
 // The elements that name no font of their own use the report's: 10 points.
 inline const report::FontSpec kReportFont = {};
 

@@ -12,7 +12,7 @@ namespace report {
 TextElement::TextElement(ElementKind kind, Band& band, std::string name, const Box& box,
                          bool enabled, Align alignment, bool auto_size, bool word_wrap,
                          bool auto_stretch, bool transparent, const FontSpec& font,
-                         TextMeasurer& measurer)
+                         TextMeasurer& measurer, std::optional<Overflow> overflow)
     : Element(kind, band, std::move(name), box, enabled),
       alignment_(alignment),
       auto_size_(auto_size),
@@ -23,7 +23,13 @@ TextElement::TextElement(ElementKind kind, Band& band, std::string name, const B
       measurer_(&measurer),
       face_(&measurer.Face(font)),
       drawn_font_(font),
-      drawn_face_(face_) {}
+      drawn_face_(face_),
+      overflow_(overflow),
+      drawn_box_(box) {
+  if (overflow_ && !transparent_) {
+    throw Error("'" + this->name() + "' overflows into its cell but is not transparent");
+  }
+}
 
 void TextElement::set_font(const FontSpec& font) {
   font_ = font;
@@ -104,24 +110,42 @@ std::vector<TextLine> TextElement::Layout(std::string_view text) {
   const Tenths room =
       auto_size_ ? std::max(Tenths(), AutoSizeRoom(*this, alignment_)) : box().width;
   auto fit = [&](const FaceMetrics& face, bool* cut) {
-    if (auto_size_) return FitText(text, face, room, SIZE_MAX, Wrap::kNone, cut);
+    if (auto_size_) return FitText(text, face, {room, SIZE_MAX}, Wrap::kNone, cut);
     const std::size_t lines = auto_stretch_ ? SIZE_MAX : LinesInHeight(box().height, face.pitch());
-    return FitText(text, face, room, lines, word_wrap_ ? Wrap::kWordWrap : Wrap::kCut, cut);
+    return FitText(text, face, {room, lines}, word_wrap_ ? Wrap::kWordWrap : Wrap::kCut, cut);
+  };
+  auto fit_cell = [&](const FaceMetrics& face, bool* cut) {
+    const Overflow& o = *overflow_;
+    return FitText(text, face,
+                   {o.box.width, LinesInHeight(o.box.height, face.pitch()), o.first_line_indent},
+                   Wrap::kWordWrap, cut);
   };
   drawn_font_ = font_;
   drawn_face_ = face_;
+  drawn_box_ = box();
   bool cut = false;
   std::vector<TextLine> lines = fit(*face_, &cut);
-  // Smaller type before a cut: every character on paper comes first.
-  for (double size = font_.size - 0.5; cut && size >= kMinFontSize - 1e-9; size -= 0.5) {
+  // Every character on paper comes first, then the design's size: the
+  // cell around the box, then smaller type.
+  for (double size = font_.size; cut && size >= kMinFontSize - 1e-9; size -= 0.5) {
     FontSpec smaller = font_;
     smaller.size = size;
     const FaceMetrics& face = measurer_->Face(smaller);
-    std::vector<TextLine> tried = fit(face, &cut);
+    std::vector<TextLine> tried;
+    if (size != font_.size) tried = fit(face, &cut);
     if (!cut) {
       drawn_font_ = smaller;
       drawn_face_ = &face;
       lines = std::move(tried);
+      break;
+    }
+    if (!overflow_) continue;
+    tried = fit_cell(face, &cut);
+    if (!cut) {
+      drawn_font_ = smaller;
+      drawn_face_ = &face;
+      drawn_box_ = overflow_->box;
+      return tried;
     }
   }
   if (!auto_size_) return lines;
@@ -141,12 +165,13 @@ std::vector<TextLine> TextElement::Layout(std::string_view text) {
   b.width = widest;
   b.height = std::max(b.height, drawn_face_->pitch());
   set_box(b);
+  drawn_box_ = b;
   return lines;
 }
 
 Label::Label(Band& band, const LabelDesign& d, TextMeasurer& measurer)
     : TextElement(ElementKind::kLabel, band, d.name, d.box, d.enabled, d.alignment, d.auto_size,
-                  d.word_wrap, d.auto_stretch, d.transparent, d.font, measurer),
+                  d.word_wrap, d.auto_stretch, d.transparent, d.font, measurer, d.overflow),
       caption_(d.caption),
       tag_(d.tag) {}
 
@@ -535,7 +560,7 @@ void Report::DrawElement(Element& element, Tenths x0, Tenths y0, const Band& ban
 void Report::DrawText(TextElement& element, std::vector<TextLine> lines, std::size_t first,
                       Tenths x0, Tenths y0, const Band& band, Tenths& growth,
                       std::vector<Pending>& pending) {
-  const Box b = element.box().Translated(x0, y0);
+  const Box b = element.drawn_box().Translated(x0, y0);
   const FaceMetrics& face = element.drawn_face();
   const Tenths pitch = face.pitch();
   const Tenths tolerance(1);
@@ -562,9 +587,11 @@ void Report::DrawText(TextElement& element, std::vector<TextLine> lines, std::si
     if (refused) break;
     const TextLine& line = lines[i];
     if (line.text.empty()) continue;
-    Tenths x = b.left;
+    Tenths x = b.left + line.indent;
     if (element.alignment() == Align::kRight) x = b.right() - line.width;
-    if (element.alignment() == Align::kCenter) x = b.left + (b.width - line.width) / 2;
+    if (element.alignment() == Align::kCenter) {
+      x = b.left + line.indent + (b.width - line.indent - line.width) / 2;
+    }
     Emit(TextRun{x, line_top + face.ascent, element.drawn_font(), line.width, line.text,
                  line.horizontal_scale});
   }

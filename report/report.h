@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -35,6 +36,15 @@ enum class ElementKind { kLabel, kDataText, kShape, kImage, kPdfShape };
 
 // ---- Design data: plain aggregates, one per element, in drawing order. ----
 
+// Where a text too long for its box may go instead: the whole cell around
+// it, up to the cell's borders. The cell's caption keeps its place: the first
+// line starts `first_line_indent` to the right of the cell's left edge.
+// Transparent labels only: the cell is not painted.
+struct Overflow {
+  Box box = {};
+  Tenths first_line_indent = {};
+};
+
 struct LabelDesign {
   std::string name = {};
   Box box = {};
@@ -47,6 +57,7 @@ struct LabelDesign {
   bool transparent = false;
   FontSpec font = {};
   bool enabled = true;
+  std::optional<Overflow> overflow = {};
 };
 
 struct DataTextDesign {
@@ -167,6 +178,9 @@ class TextElement : public Element {
   // text too long for the design's needed.
   const FontSpec& drawn_font() const { return drawn_font_; }
   const FaceMetrics& drawn_face() const { return *drawn_face_; }
+  // The box the last Layout's lines are drawn in: the element's own, or
+  // its overflow cell.
+  const Box& drawn_box() const { return drawn_box_; }
 
   void set_alignment(Align a) { alignment_ = a; }
   void set_transparent(bool t) { transparent_ = t; }
@@ -176,8 +190,9 @@ class TextElement : public Element {
   // elements grow to show every line.
   std::size_t LinesShown() const;
   // The lines this element shows for a text in its current box. A text
-  // that would be cut at the design's font size is tried at smaller sizes,
-  // down to kMinFontSize, before it is cut. With
+  // that would be cut at the design's font size is tried in its overflow
+  // cell, then at smaller sizes down to kMinFontSize (each in the box, then
+  // in the cell), before it is cut. With
   // auto-size, the box first takes the width of the widest line, keeping the
   // edge that the alignment names, and grows to one line pitch if lower.
   std::vector<TextLine> Layout(std::string_view text);
@@ -185,7 +200,7 @@ class TextElement : public Element {
  protected:
   TextElement(ElementKind kind, Band& band, std::string name, const Box& box, bool enabled,
               Align alignment, bool auto_size, bool word_wrap, bool auto_stretch, bool transparent,
-              const FontSpec& font, TextMeasurer& measurer);
+              const FontSpec& font, TextMeasurer& measurer, std::optional<Overflow> overflow = {});
 
  private:
   Align alignment_;
@@ -198,6 +213,8 @@ class TextElement : public Element {
   const FaceMetrics* face_;
   FontSpec drawn_font_;
   const FaceMetrics* drawn_face_;
+  std::optional<Overflow> overflow_;
+  Box drawn_box_;
 };
 
 class Label : public TextElement {

@@ -20,7 +20,15 @@ void TrimBreakSpaces(TextLine& line, const FaceMetrics& face) {
   }
 }
 
-void LayoutPiece(std::string_view piece, const FaceMetrics& face, double box, Wrap wrap,
+// The width of each line: the first may be narrower than the others.
+struct Widths {
+  double first;
+  double rest;
+  double operator()(size_t line) const { return line == 0 ? first : rest; }
+  Widths Scaled(double scale) const { return {first / scale, rest / scale}; }
+};
+
+void LayoutPiece(std::string_view piece, const FaceMetrics& face, Widths widths, Wrap wrap,
                  std::vector<TextLine>& out) {
   if (wrap == Wrap::kNone) {
     out.push_back({std::string(piece), face.Width(piece)});
@@ -36,7 +44,7 @@ void LayoutPiece(std::string_view piece, const FaceMetrics& face, double box, Wr
     const std::string_view word = piece.substr(i, end - i);
     i = end;
     const double w = face.Width(word).value();
-    if (width + w <= box + kSlack) {
+    if (width + w <= widths(out.size()) + kSlack) {
       line.text += word;
       width += w;
       continue;
@@ -49,6 +57,13 @@ void LayoutPiece(std::string_view piece, const FaceMetrics& face, double box, Wr
       line = {};
       width = 0;
     }
+    // A word too wide for a narrow first line but not for the others leaves
+    // the first line empty rather than squeeze into it.
+    if (out.empty() && w > widths.first + kSlack && w <= widths.rest + kSlack &&
+        wrap == Wrap::kWordWrap) {
+      out.emplace_back();
+    }
+    const double box = widths(out.size());
     if (w <= box + kSlack) {
       line.text = word;
       width = w;
@@ -73,6 +88,28 @@ void LayoutPiece(std::string_view piece, const FaceMetrics& face, double box, Wr
   if (line.text.empty() && out.size() > first_line) return;
   line.width = Tenths(width);
   out.push_back(std::move(line));
+}
+
+std::vector<TextLine> LayoutLines(std::string_view caption, const FaceMetrics& face, Widths widths,
+                                  Wrap wrap) {
+  std::vector<TextLine> lines;
+  if (caption.find_first_of("\r\n") == std::string_view::npos) {
+    if (!caption.empty()) LayoutPiece(caption, face, widths, wrap, lines);
+    return lines;
+  }
+  std::string piece;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    const char c = caption[i];
+    if (c == '\n') continue;
+    if (c == '\r') {
+      LayoutPiece(piece, face, widths, wrap, lines);
+      piece.clear();
+      continue;
+    }
+    piece += c;
+  }
+  if (!piece.empty()) LayoutPiece(piece, face, widths, wrap, lines);
+  return lines;
 }
 
 // The line's width at the font's own advances.
@@ -104,11 +141,11 @@ TextLine WithEllipsis(std::string_view text, const FaceMetrics& face, double box
 
 // The caption laid out as if the box were 1/scale as wide, each line then
 // condensed into the real box.
-std::vector<TextLine> LayoutCondensed(std::string_view caption, const FaceMetrics& face, double box,
-                                      double scale, Wrap wrap) {
+std::vector<TextLine> LayoutCondensed(std::string_view caption, const FaceMetrics& face,
+                                      Widths widths, double scale, Wrap wrap) {
   std::vector<TextLine> lines;
-  for (const TextLine& line : LayoutText(caption, face, Tenths(box / scale), wrap)) {
-    lines.push_back(Condensed(line.text, NaturalWidth(line), box));
+  for (const TextLine& line : LayoutLines(caption, face, widths.Scaled(scale), wrap)) {
+    lines.push_back(Condensed(line.text, NaturalWidth(line), widths(lines.size())));
   }
   return lines;
 }
@@ -125,20 +162,20 @@ size_t Printable(std::string_view text) {
 
 // Inside the box, in no more lines than it holds, and nothing cut.
 bool Whole(std::string_view caption, const std::vector<TextLine>& lines, size_t max_lines,
-           double box) {
+           Widths widths) {
   if (lines.size() > max_lines) return false;
   size_t shown = 0;
-  for (const TextLine& line : lines) {
-    if (line.width.value() > box + kSlack) return false;
-    shown += Printable(line.text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].width.value() > widths(i) + kSlack) return false;
+    shown += Printable(lines[i].text);
   }
   return shown == Printable(caption);
 }
 
 // Whole, and none condensed below the floor.
 bool Legible(std::string_view caption, const std::vector<TextLine>& lines, size_t max_lines,
-             double box) {
-  return Whole(caption, lines, max_lines, box) &&
+             Widths widths) {
+  return Whole(caption, lines, max_lines, widths) &&
          std::all_of(lines.begin(), lines.end(), [](const TextLine& line) {
            return line.horizontal_scale >= kMinHorizontalScale - kSlack;
          });
@@ -146,65 +183,51 @@ bool Legible(std::string_view caption, const std::vector<TextLine>& lines, size_
 
 }  // namespace
 
-std::vector<TextLine> FitText(std::string_view caption, const FaceMetrics& face, Tenths box_width,
-                              std::size_t max_lines, Wrap wrap, bool* cut) {
+std::vector<TextLine> FitText(std::string_view caption, const FaceMetrics& face, LineRoom room,
+                              Wrap wrap, bool* cut) {
   if (cut) *cut = false;
-  std::vector<TextLine> lines = LayoutText(caption, face, box_width, wrap);
-  const double box = box_width.value();
+  const size_t max_lines = room.lines;
+  const Widths widths{(room.width - room.first_line_indent).value(), room.width.value()};
+  std::vector<TextLine> best = LayoutLines(caption, face, widths, wrap);
   // What prints whole keeps its lines, even a lone word condensed below the
   // floor: the sheets that print so today stay as they are.
-  if (Whole(caption, lines, max_lines, box) || max_lines == 0 || box <= 0) return lines;
-  if (wrap != Wrap::kNone) wrap = Wrap::kWordWrap;
-  // The least condensing that fits: fewer lines never need more of it.
-  std::vector<TextLine> best = LayoutCondensed(caption, face, box, kMinHorizontalScale, wrap);
-  if (Legible(caption, best, max_lines, box)) {
-    double low = kMinHorizontalScale;
-    double high = 1;
-    for (int step = 0; step < 12; ++step) {
-      const double mid = (low + high) / 2;
-      std::vector<TextLine> tried = LayoutCondensed(caption, face, box, mid, wrap);
-      if (Legible(caption, tried, max_lines, box)) {
-        low = mid;
-        best = std::move(tried);
-      } else {
-        high = mid;
+  if (!Whole(caption, best, max_lines, widths) && max_lines > 0 && widths.rest > 0) {
+    if (wrap != Wrap::kNone) wrap = Wrap::kWordWrap;
+    // The least condensing that fits: fewer lines never need more of it.
+    best = LayoutCondensed(caption, face, widths, kMinHorizontalScale, wrap);
+    if (Legible(caption, best, max_lines, widths)) {
+      double low = kMinHorizontalScale;
+      double high = 1;
+      for (int step = 0; step < 12; ++step) {
+        const double mid = (low + high) / 2;
+        std::vector<TextLine> tried = LayoutCondensed(caption, face, widths, mid, wrap);
+        if (Legible(caption, tried, max_lines, widths)) {
+          low = mid;
+          best = std::move(tried);
+        } else {
+          high = mid;
+        }
+      }
+    } else {
+      // Too long for the box at the floor: what fits, and a visible end.
+      if (cut) *cut = true;
+      if (best.size() > max_lines) {
+        best.resize(max_lines);
+        best.back() = WithEllipsis(best.back().text + " ", face, widths(max_lines - 1));
+      }
+      for (size_t i = 0; i < best.size(); ++i) {
+        if (best[i].horizontal_scale < kMinHorizontalScale - kSlack)
+          best[i] = WithEllipsis(best[i].text, face, widths(i));
       }
     }
-    return best;
   }
-  // Too long for the box at the floor: what fits, and a visible end.
-  if (cut) *cut = true;
-  if (best.size() > max_lines) {
-    best.resize(max_lines);
-    best.back() = WithEllipsis(best.back().text + " ", face, box);
-  }
-  for (TextLine& line : best) {
-    if (line.horizontal_scale < kMinHorizontalScale - kSlack)
-      line = WithEllipsis(line.text, face, box);
-  }
+  if (!best.empty()) best.front().indent = room.first_line_indent;
   return best;
 }
 
 std::vector<TextLine> LayoutText(std::string_view caption, const FaceMetrics& face,
                                  Tenths box_width, Wrap wrap) {
-  std::vector<TextLine> lines;
-  if (caption.find_first_of("\r\n") == std::string_view::npos) {
-    if (!caption.empty()) LayoutPiece(caption, face, box_width.value(), wrap, lines);
-    return lines;
-  }
-  std::string piece;
-  for (size_t i = 0; i < caption.size(); ++i) {
-    const char c = caption[i];
-    if (c == '\n') continue;
-    if (c == '\r') {
-      LayoutPiece(piece, face, box_width.value(), wrap, lines);
-      piece.clear();
-      continue;
-    }
-    piece += c;
-  }
-  if (!piece.empty()) LayoutPiece(piece, face, box_width.value(), wrap, lines);
-  return lines;
+  return LayoutLines(caption, face, {box_width.value(), box_width.value()}, wrap);
 }
 
 }  // namespace report

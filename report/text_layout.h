@@ -15,6 +15,9 @@ struct TextLine {
   // 1 draws the font's own advances; a word wider than its box on its own
   // is condensed to the box's width by a factor below 1.
   double horizontal_scale = 1;
+  // Where the line's room begins, from the box's left edge: a first line
+  // that shares its row with something else starts beside it.
+  Tenths indent = {};
   friend bool operator==(const TextLine&, const TextLine&) = default;
 };
 
@@ -42,8 +45,16 @@ inline constexpr double kMinHorizontalScale = 0.5;
 // What ends a text that cannot be shown whole.
 inline constexpr std::string_view kEllipsis = "\u2026";
 
-// The lines of a caption in a box that holds `max_lines` lines: every
-// character reaches the sheet, inside the box, whenever it can.
+// The room a text is fitted into: lines of `width`, at most `lines` of them,
+// the first one starting `first_line_indent` further right.
+struct LineRoom {
+  Tenths width;
+  std::size_t lines = 1;
+  Tenths first_line_indent = {};
+};
+
+// The lines of a caption in the room of a box: every character reaches the
+// sheet, inside the box, whenever it can.
 //  - A caption whose LayoutText lines are whole (no more lines than the box
 //    holds, none wider, nothing cut) is laid out as LayoutText does, a lone
 //    word condensed below the floor included.
@@ -56,7 +67,9 @@ inline constexpr std::string_view kEllipsis = "\u2026";
 // With `wrap` kNone each piece stays one line: condensed to the width, or
 // cut with kEllipsis at the floor.
 // `cut`, when given, says whether the text was cut.
-std::vector<TextLine> FitText(std::string_view caption, const FaceMetrics& face, Tenths box_width,
-                              std::size_t max_lines, Wrap wrap, bool* cut = nullptr);
+// A first line with an indent is narrower by it; the indent is carried in
+// that line's `indent`.
+std::vector<TextLine> FitText(std::string_view caption, const FaceMetrics& face, LineRoom room,
+                              Wrap wrap, bool* cut = nullptr);
 
 }  // namespace report

@@ -21,7 +21,8 @@ std::vector<std::string> Described(const std::vector<TextLine>& lines) {
     EXPECT_DOUBLE_EQ(line.width.value(),
                      10.0 * encoding::CodePointCount(line.text) * line.horizontal_scale)
         << line.text;
-    out.push_back(line.text);
+    out.push_back(line.indent.value() != 0 ? "+" + FormatTenths(line.indent) + " " + line.text
+                                           : line.text);
     if (line.horizontal_scale != 1) {
       char scale[32];
       out.back() +=
@@ -120,6 +121,7 @@ TEST(FitText, KeepsEveryCharacterInsideTheBox) {
     std::size_t max_lines;
     Wrap wrap;
     std::vector<std::string> lines;
+    double first_line_indent = 0;
   };
   const FitCase cases[] = {
       // Whole as laid out: unchanged, a lone word below the floor included.
@@ -142,9 +144,23 @@ TEST(FitText, KeepsEveryCharacterInsideTheBox) {
       // Auto-size: each piece one line, condensed or cut.
       {"abcdefghij", 80, 5, Wrap::kNone, {"abcdefghij (x0.8)"}},
       {"abcdefghijklmnopqrstuvwxyz", 50, 5, Wrap::kNone, {"abcdefghi\u2026 (x0.5)"}},
+      // Beside a caption: the first line is narrower and carries its indent.
+      {"aaaa bbbb cccc", 100, 2, Wrap::kWordWrap, {"+40 aaaa", "bbbb cccc"}, 40},
+      {"aaaa bbbb cccc",
+       50,
+       2,
+       Wrap::kCut,
+       {"+20 aaaa (x0.75)", "bbbb cccc (x0.5555555555555556)"},
+       20},
+      // A first word too wide for the first line but not for the next one
+      // leaves the first line empty rather than squeeze into it.
+      {"abcdefgh ij", 90, 2, Wrap::kWordWrap, {"+30 ", "abcdefgh ij (x0.8181818181818182)"}, 30},
   };
   for (const FitCase& c : cases) {
-    EXPECT_EQ(Described(FitText(c.text, Face(), Tenths(c.width), c.max_lines, c.wrap)), c.lines)
+    EXPECT_EQ(
+        Described(FitText(c.text, Face(),
+                          {Tenths(c.width), c.max_lines, Tenths(c.first_line_indent)}, c.wrap)),
+        c.lines)
         << '"' << c.text << "\" " << c.width << " x" << c.max_lines;
   }
 }

@@ -52,6 +52,8 @@ const LongField kFields[] = {
     {"enderDest", "xCpl", 60, "DCPL"},    {"enderDest", "xBairro", 60, "DBAI"},
     {"enderDest", "xMun", 60, "DMUN"},    {"transporta", "xNome", 60, "TNOM"},
     {"transporta", "xEnder", 60, "TEND"}, {"transporta", "xMun", 60, "TMUN"},
+    {"vol", "esp", 60, "VESP"},           {"vol", "marca", 60, "VMAR"},
+    {"vol", "nVol", 60, "VNUM"},
 };
 
 // The example invoice with some values replaced, written out as a PDF file.
@@ -142,14 +144,12 @@ TEST(LongValuesTest, EachFieldAtItsLongest) {
   }
 }
 
-// All of them at once, but for the recipient's number and complement: its
-// street, number and complement share one line of 86 mm, which holds the
-// three at their longest (183 characters) at no legible size.
+// All of them at once: the recipient's street, number and complement share
+// one address box (183 characters), the emitter's five address fields one
+// block.
 TEST(LongValuesTest, EveryFieldAtItsLongest) {
   std::vector<const LongField*> all;
-  for (const LongField& f : kFields) {
-    if (f.section != "enderDest" || (f.key != "nro" && f.key != "xCpl")) all.push_back(&f);
-  }
+  for (const LongField& f : kFields) all.push_back(&f);
   const Check check = Print(all);
   EXPECT_EQ(check.missing, std::vector<std::string>{});
   EXPECT_EQ(check.overprinted, std::vector<std::string>{});
