@@ -93,18 +93,15 @@ bool Overprinted(const PdfWord& a, const PdfWord& b) {
 struct Check {
   std::vector<std::string> missing;
   std::vector<std::string> overprinted;
+  std::map<std::string, int> found;  // how many times each word was printed
 };
 
-Check Print(const std::vector<const LongField*>& fields) {
+using Values = std::map<std::pair<std::string, std::string>, std::string>;
+
+// Prints the example invoice with `values` in place and checks the words.
+Check Print(const Values& values, const std::vector<std::string>& words) {
   TempDir dir;
   const auto pdf = dir.path() / "danfe.pdf";
-  std::map<std::pair<std::string, std::string>, std::string> values;
-  std::vector<std::string> words;
-  for (const LongField* f : fields) {
-    const std::string value = Value(f->tag, f->length);
-    values[{f->section, f->key}] = value;
-    for (const std::string& w : Words(value)) words.push_back(w);
-  }
   const auto ini = dir.Write("nota.ini", ExampleWith(values, pdf.string()));
   const Result r = Exec({DanfeBinary(), ini.string()}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -117,9 +114,9 @@ Check Print(const std::vector<const LongField*>& fields) {
     return false;
   };
   for (const std::string& word : words) {
-    bool found = false;
+    int& found = check.found[word];
     for (const auto& page : pages) {
-      for (const PdfWord& w : page) found = found || w.text.find(word) != std::string::npos;
+      for (const PdfWord& w : page) found += w.text.find(word) != std::string::npos;
     }
     if (!found) check.missing.push_back(word);
   }
@@ -133,6 +130,17 @@ Check Print(const std::vector<const LongField*>& fields) {
     }
   }
   return check;
+}
+
+Check Print(const std::vector<const LongField*>& fields) {
+  Values values;
+  std::vector<std::string> words;
+  for (const LongField* f : fields) {
+    const std::string value = Value(f->tag, f->length);
+    values[{f->section, f->key}] = value;
+    for (const std::string& w : Words(value)) words.push_back(w);
+  }
+  return Print(values, words);
 }
 
 TEST(LongValuesTest, EachFieldAtItsLongest) {
@@ -152,6 +160,30 @@ TEST(LongValuesTest, EveryFieldAtItsLongest) {
   for (const LongField& f : kFields) all.push_back(&f);
   const Check check = Print(all);
   EXPECT_EQ(check.missing, std::vector<std::string>{});
+  EXPECT_EQ(check.overprinted, std::vector<std::string>{});
+}
+
+// The largest amounts the NF-e allows (13 integer digits and 2 decimals for
+// values, 15 digits for the volume count, 12 and 3 for the weights) in
+// every total, installment and weight box.
+TEST(LongValuesTest, LargestAmounts) {
+  const std::string value = "9999999999999.99";
+  Values values;
+  for (const char* key : {"vBC", "vICMS", "vBCST", "vST", "vProd", "vFrete", "vSeg", "vDesc",
+                          "vOutro", "vIPI", "vNF"}) {
+    values[{"ICMSTot", key}] = value;
+  }
+  for (const char* dup : {"dup=1", "dup=2", "dup=3"}) values[{dup, "vDup"}] = value;
+  values[{"vol", "qVol"}] = "999999999999999";
+  values[{"vol", "pesoB"}] = "888888888888.880";
+  values[{"vol", "pesoL"}] = "888888888888.880";
+  const Check check =
+      Print(values, {"9.999.999.999.999,99", "999999999999999", "888.888.888.888,88"});
+  // The eleven totals, three installments and the receipt stub's total;
+  // the count; the two weights.
+  EXPECT_EQ(check.found,
+            (std::map<std::string, int>{
+                {"9.999.999.999.999,99", 15}, {"999999999999999", 1}, {"888.888.888.888,88", 2}}));
   EXPECT_EQ(check.overprinted, std::vector<std::string>{});
 }
 
