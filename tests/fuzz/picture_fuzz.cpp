@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +45,7 @@ bool ReadAll(int fd, void* data, std::size_t size) {
   auto* p = static_cast<char*>(data);
   while (size > 0) {
     const ssize_t n = ::read(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;  // the fuzzer's timer
     if (n <= 0) return false;
     p += n;
     size -= static_cast<std::size_t>(n);
@@ -55,6 +57,7 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
   const auto* p = static_cast<const char*>(data);
   while (size > 0) {
     const ssize_t n = ::write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     p += n;
     size -= static_cast<std::size_t>(n);
@@ -111,7 +114,10 @@ std::string Contents(int fd) {
 // Waits for the worker's answer, at most kWorkerSeconds.
 bool Answered(int fd) {
   pollfd p{.fd = fd, .events = POLLIN, .revents = 0};
-  return ::poll(&p, 1, kWorkerSeconds * 1000) == 1;
+  int ready;
+  while ((ready = ::poll(&p, 1, kWorkerSeconds * 1000)) < 0 && errno == EINTR) {
+  }
+  return ready == 1;
 }
 
 // The small process: starts workers and passes each metafile to one.
