@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "danfe/barcode.h"
 #include "danfe/variants.h"
 #include "encoding/utf8.h"
 #include "invoice/format.h"
@@ -185,7 +186,6 @@ std::string FieldText(const Field& field, const FillContext& c) {
     case Format::kAccessKey:
       return invoice::ApplyMask(invoice::kAccessKeyMask, value);
     case Format::kInvoiceNumber:
-    case Format::kBarcode:
       break;
   }
   throw std::logic_error("no text for the field " + std::string(field.key));
@@ -228,12 +228,20 @@ std::string ComposeText(Composer composer, const FillContext& c) {
     case Composer::kSystemLine:
       return std::string(kSystemLine);
     case Composer::kSheetLabel:
-    case Composer::kLogo:
-    case Composer::kNameUnderLogo:
-    case Composer::kFantasyUnderLogo:
       break;
   }
   throw std::logic_error("the composer is not written by the fill");
+}
+
+std::string PassText(Composer composer, int page, int total) {
+  if (composer != Composer::kSheetLabel) {
+    throw std::logic_error("the composer is written by the fill");
+  }
+  return "FL " + std::to_string(page) + "/" + std::to_string(total);
+}
+
+report::Picture AccessKeyBarcode(const FillContext& c) {
+  return report::Picture(MakeAccessKeyBarcode(c.data.ReadText("CHAVEACESSO", "ID", "0")));
 }
 
 }  // namespace danfe

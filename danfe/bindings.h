@@ -3,12 +3,14 @@
 // Where the text of a layout element comes from. Each row of the layout
 // tables that the DANFE writes carries one Source: a field of the data file
 // with its formatting, or a named composer for the texts made of several
-// values or by a rule. The fill writes the sources in the order of
-// FillOrder() (danfe/layout.h).
+// values or by a rule, or a picture. The fill writes the sources in the
+// order of FillOrder() (danfe/layout.h); every pass writes the sheet label.
 
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "report/picture.h"
 
 namespace invoice {
 class IniFile;
@@ -29,8 +31,6 @@ enum class Format {
   kSeries,         // invoice::FormatSeries; throws on a value that is not an integer
   kCnpj,           // invoice::ApplyMask with the CNPJ mask
   kAccessKey,      // invoice::ApplyMask with the access-key mask
-  kBarcode,        // for an image: the access-key barcode; throws on a character
-                   // that is not a digit
 };
 
 // Which choice of the layout variant (danfe/variants.h) lets a field be
@@ -67,20 +67,34 @@ enum class Composer {
                           // [emit] CRT is not "3", else "CST"
   kAdditionalData,        // [infAdic] infCpl, a line break, "Protocolo: " and the protocol
   kSystemLine,            // the line naming the management system
-  // Written while a pass runs, not by the fill.
-  kSheetLabel,        // "FL n/m": the page's number and the run's sheet count
-  kLogo,              // [DadosNota] NomeLogoDanfe, the picture in the program's folder
-  kNameUnderLogo,     // the emitter's name line under the wide logo
-  kFantasyUnderLogo,  // the fantasy name line under the wide logo
+  // Written while a pass runs, not by the fill (PassText).
+  kSheetLabel,  // "FL n/m": the page's number and the run's sheet count
 };
 
 // Whether the fill writes the composer's text; the others are written in
 // every pass.
 constexpr bool WrittenByFill(Composer c) { return c < Composer::kSheetLabel; }
 
+// The pictures of the sheet.
+enum class PictureSource {
+  kAccessKeyBarcode,  // [CHAVEACESSO] ID as a Code 128 barcode (AccessKeyBarcode)
+  kLogo,              // [DadosNota] NomeLogoDanfe, the picture in the program's folder,
+                      // which the run loads and hands in
+};
+
 // What an element shows: nothing of the data file (shapes, static captions),
-// a field or a composed text.
-using Source = std::variant<std::monostate, Field, Composer>;
+// a field, a composed text or a picture.
+using Source = std::variant<std::monostate, Field, Composer, PictureSource>;
+
+// Whether the fill writes the source; the sheet label is written by every
+// pass, the logo handed in by the run.
+constexpr bool WrittenByFill(const Source& source) {
+  if (const Composer* c = std::get_if<Composer>(&source)) return WrittenByFill(*c);
+  if (const PictureSource* p = std::get_if<PictureSource>(&source)) {
+    return *p == PictureSource::kAccessKeyBarcode;
+  }
+  return std::holds_alternative<Field>(source);
+}
 
 // What the sources read from.
 struct FillContext {
@@ -90,13 +104,20 @@ struct FillContext {
 };
 
 // A field's text; the empty text when the variant keeps the field out.
-// Throws invoice::ConversionError on a value its format cannot convert. Not for
-// kBarcode, which makes a picture.
+// Throws invoice::ConversionError on a value its format cannot convert.
 std::string FieldText(const Field& field, const FillContext& context);
 
 // A composer's text. Only for the composers the fill writes. Throws
 // invoice::ConversionError on a value that does not convert.
 std::string ComposeText(Composer composer, const FillContext& context);
+
+// A composer's text on sheet `page` of a run of `total` sheets. Only for the
+// composers that every pass writes.
+std::string PassText(Composer composer, int page, int total);
+
+// The access key's barcode ("0" when the key is missing). Throws
+// std::runtime_error on a character that is not a digit.
+report::Picture AccessKeyBarcode(const FillContext& context);
 
 // Shorthands for the layout tables.
 constexpr Field Text(std::string_view section, std::string_view key) { return {section, key}; }

@@ -36,11 +36,6 @@ std::string Name(const report::ElementDesign& e) {
   return std::visit([](const auto& d) { return d.name; }, e);
 }
 
-bool WrittenByFill(const Source& source) {
-  if (const Composer* c = std::get_if<Composer>(&source)) return WrittenByFill(*c);
-  return std::holds_alternative<Field>(source);
-}
-
 TEST(BindingsTest, EveryBindingNamesAnElementOfItsKind) {
   const DanfeLayout layout = DanfeLayoutDesign();
   std::map<std::string, const report::ElementDesign*> elements;
@@ -52,10 +47,7 @@ TEST(BindingsTest, EveryBindingNamesAnElementOfItsKind) {
     EXPECT_TRUE(bound.insert(b.element).second) << b.element << " bound twice";
     ASSERT_TRUE(elements.count(b.element)) << b.element;
     const report::ElementDesign& e = *elements[b.element];
-    const Field* field = std::get_if<Field>(&b.source);
-    const bool picture =
-        (field && field->format == Format::kBarcode) || b.source == Source(Composer::kLogo);
-    if (picture) {
+    if (std::holds_alternative<PictureSource>(b.source)) {
       EXPECT_TRUE(std::holds_alternative<report::ImageDesign>(e)) << b.element;
     } else {
       EXPECT_TRUE(std::holds_alternative<report::LabelDesign>(e)) << b.element;
@@ -63,16 +55,17 @@ TEST(BindingsTest, EveryBindingNamesAnElementOfItsKind) {
   }
 }
 
-// A dynamic label without a source would print nothing at all.
-TEST(BindingsTest, EveryDynamicLabelHasASource) {
+// A label without a source shows its caption: without one it would print
+// nothing at all.
+TEST(BindingsTest, EveryStaticLabelHasACaption) {
   const DanfeLayout layout = DanfeLayoutDesign();
   std::set<std::string> bound;
   for (const Binding& b : layout.bindings) bound.insert(b.element);
   for (const report::BandDesign& band : layout.bands) {
     for (const report::ElementDesign& e : band.elements) {
       const auto* label = std::get_if<report::LabelDesign>(&e);
-      if (label && label->tag != report::kStaticTag) {
-        EXPECT_TRUE(bound.count(label->name)) << label->name;
+      if (label && !bound.count(label->name)) {
+        EXPECT_NE(label->caption, "") << label->name;
       }
     }
   }

@@ -4,7 +4,6 @@
 #include <utility>
 #include <variant>
 
-#include "danfe/barcode.h"
 #include "danfe/layout.h"
 #include "invoice/ini_reader.h"
 
@@ -62,11 +61,19 @@ void Danfe::BuildReport() {
     }
     // Looked up by kind, so that a binding on an element of the wrong kind
     // fails here rather than in a fill.
-    const Field* field = std::get_if<Field>(&bound->source);
-    report::Element& element = field && field->format == Format::kBarcode
+    report::Element& element = std::holds_alternative<PictureSource>(bound->source)
                                    ? static_cast<report::Element&>(report_->image(name))
                                    : report_->label(name);
     writes_.push_back({&element, bound->source});
+  }
+  for (const Binding& b : layout.bindings) {
+    const Composer* composer = std::get_if<Composer>(&b.source);
+    if (composer && !WrittenByFill(*composer)) {
+      pass_writes_.push_back({&report_->label(b.element), *composer});
+    }
+    if (!std::holds_alternative<PictureSource>(b.source)) {
+      bound_labels_.push_back(&report_->label(b.element));
+    }
   }
   report_->set_data_source(&source_);
   report_->before_print = [this](report::Report&, bool& print) { QuickRepDanfeBeforePrint(print); };
@@ -88,7 +95,7 @@ void Danfe::Fill(const invoice::IniFile& data_file) {
   sheets_counted_ = false;
   additional_data_boxes_.clear();
   report_->set_minimum_pages(0);
-  report_->ClearDynamicLabels();
+  for (report::Label* label : bound_labels_) label->SetCaption("");
   variant_ = ChooseLayoutVariant(data_file);
   ApplyLayoutVariant(variant_, *report_);
   const FillContext context{.data = data_file, .variant = variant_, .items = items_};
@@ -97,13 +104,11 @@ void Danfe::Fill(const invoice::IniFile& data_file) {
       invoice::FillItemTable(data_file, items_);
       continue;
     }
-    const Field* field = std::get_if<Field>(&write.source);
-    if (field && field->format == Format::kBarcode) {
-      static_cast<report::Image&>(*write.element)
-          .set_picture(report::Picture(MakeAccessKeyBarcode(
-              data_file.ReadText(field->section, field->key, field->fallback))));
+    if (std::holds_alternative<PictureSource>(write.source)) {
+      static_cast<report::Image&>(*write.element).set_picture(AccessKeyBarcode(context));
       continue;
     }
+    const Field* field = std::get_if<Field>(&write.source);
     static_cast<report::Label&>(*write.element)
         .SetCaption(field ? FieldText(*field, context)
                           : ComposeText(std::get<Composer>(write.source), context));
@@ -137,9 +142,9 @@ void Danfe::QuickRepDanfeBeforePrint(bool&) {
 }
 
 void Danfe::QRBandDadosEmitenteChaveAcessoBeforePrint(bool&) {
-  report_->label("QRLNumPagina")
-      .SetCaption("FL " + std::to_string(report_->page_number()) + "/" +
-                  std::to_string(total_sheets_));
+  for (const PassWrite& write : pass_writes_) {
+    write.label->SetCaption(PassText(write.composer, report_->page_number(), total_sheets_));
+  }
 }
 
 // The recipient, taxes and transport block belongs to the first sheet only.

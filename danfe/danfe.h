@@ -53,7 +53,7 @@ class Danfe {
   report::Report& report() { return *report_; }
   const invoice::ItemTable& items() const { return items_; }
 
-  // Empties the dynamic labels, chooses and applies the layout variant, then
+  // Empties the labels with a source, chooses and applies the layout variant, then
   // writes every bound element and the item table in the order of
   // FillOrder(). Throws on a value that does not convert; what was written
   // before it stays.
@@ -77,6 +77,10 @@ class Danfe {
     report::Element* element;  // nullptr: the item table
     Source source;
   };
+  struct PassWrite {
+    report::Label* label;
+    Composer composer;
+  };
 
   void BuildReport();
   void QuickRepDanfeBeforePrint(bool& print);
@@ -89,6 +93,10 @@ class Danfe {
   std::unique_ptr<report::Report> report_;
   // What the fill writes, in order; resolved once from the layout's bindings.
   std::vector<Write> writes_;
+  // What every pass writes, and every label with a source, which a fill
+  // empties first.
+  std::vector<PassWrite> pass_writes_;
+  std::vector<report::Label*> bound_labels_;
   invoice::ItemTable items_;
   ItemSource source_{items_};
   const invoice::IniFile* data_file_ = nullptr;

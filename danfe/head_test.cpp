@@ -158,7 +158,7 @@ TEST(HeadTest, EveryElementIsDrawnFromItsDesignBox) {
       {"ChildBandDadosDestRemetFatImpostos", kRecipientTop}};
   const auto near = [](Tenths a, Tenths b) { return std::abs(a.value() - b.value()) < 1e-6; };
   int checked = 0;
-  for (const report::BandDesign& band : DanfeBands()) {
+  for (const report::BandDesign& band : DanfeLayoutDesign().bands) {
     auto top = band_tops.find(band.name);
     if (top == band_tops.end()) continue;
     const Tenths x0 = report::Mm(kLeft);
@@ -207,6 +207,7 @@ TEST(HeadTest, EveryElementIsDrawnFromItsDesignBox) {
                        near(image->dest.width, w) && near(image->dest.height, h);
               };
             } else if constexpr (std::is_same_v<T, report::LabelDesign>) {
+              if (!d.enabled) return;
               const std::string caption = f.danfe.report().label(d.name).caption();
               const report::FaceMetrics face = metrics.Measure(d.font);
               const std::vector<report::TextLine> lines =
@@ -515,14 +516,15 @@ report::Picture SmallPicture() {
 }
 
 // Without a logo the pass goes on: the sheet is complete, with the
-// emitter's name.
+// emitter's name beside the logo's box, and once: the lines under it stay
+// off.
 TEST(LogoTest, WithoutLogoTheNamesPrint) {
   for (const std::string names : {"[DadosNota]\nNomeLogoDanfe=LOGO.JPG\n", "", "[DadosNota]\n"}) {
     Filled f(invoice::IniFile::Parse(names + "[emit]\nxNome=EMPRESA\n"));
     const report::Document doc = f.danfe.report().Run();
     EXPECT_TRUE(f.danfe.report().image("QRImageLogoEmp").picture().empty());
-    EXPECT_TRUE(f.danfe.report().element("QRLRazao_Emit2").enabled());
-    EXPECT_TRUE(f.danfe.report().element("QRLabelFantisiaEmit2").enabled());
+    EXPECT_FALSE(f.danfe.report().element("QRLRazao_Emit2").enabled());
+    EXPECT_FALSE(f.danfe.report().element("QRLabelFantisiaEmit2").enabled());
     ASSERT_EQ(doc.pages.size(), 1u);
     EXPECT_EQ(Texts(doc.pages[0], "EMPRESA").size(), 1u) << names;
   }

@@ -375,7 +375,7 @@ TEST(ItemGridTest, HeadingAndRowRulesJoinIntoOneGrid) {
   };
   const auto rules = [](const std::string& band) {
     Rules r;
-    for (const report::BandDesign& b : DanfeBands()) {
+    for (const report::BandDesign& b : DanfeLayoutDesign().bands) {
       if (b.name != band) continue;
       r.height = b.height;
       for (const report::ElementDesign& e : b.elements) {

@@ -31,6 +31,8 @@ constexpr std::string_view kFillOrder[] = {
     "QRLEntrada_Saida",
     "QRLRazao_Emit",
     "QRLabelFantisiaEmit",
+    "QRLabelFantisiaEmit2",
+    "QRLRazao_Emit2",
     "QRLEndereco_Emit",
     "QRLNatOperacao",
     "QRLInscEstadual_Emit",
@@ -133,8 +135,6 @@ DanfeLayout DanfeLayoutDesign() {
   }
   return layout;
 }
-
-std::vector<report::BandDesign> DanfeBands() { return DanfeLayoutDesign().bands; }
 
 std::span<const std::string_view> FillOrder() { return kFillOrder; }
 

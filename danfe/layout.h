@@ -25,7 +25,6 @@ struct DanfeLayout {
 };
 report::ReportDesign DanfeReportDesign();
 DanfeLayout DanfeLayoutDesign();
-std::vector<report::BandDesign> DanfeBands();
 
 // The name FillOrder() gives the item table.
 inline constexpr std::string_view kItemTable = "ClientDataSetNF";

@@ -2,6 +2,7 @@
 
 // Shorthands and element tables shared by the band layout files.
 
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -15,7 +16,6 @@ using report::Align;
 using report::Brush;
 using report::DataTextDesign;
 using report::ImageDesign;
-using report::kStaticTag;
 using report::LabelDesign;
 using report::MmBox;
 using report::PdfShapeDesign;
@@ -34,14 +34,33 @@ inline report::Overflow Cell(report::Box cell, double caption_mm) {
 // The elements that name no font of their own use the report's: 10 points.
 inline const report::FontSpec kReportFont = {};
 
+// A label painted white under its text, where the DANFE's labels are
+// otherwise transparent.
+struct Opaque {
+  explicit Opaque(LabelDesign d) : label(std::move(d)) {}
+  LabelDesign label;
+};
+
 // One element of a band and, for an element the DANFE writes, where its text
-// or picture comes from.
+// or picture comes from. An element without a source is static: it keeps
+// its design's caption. Labels and data texts are transparent unless the
+// row makes them Opaque.
 struct Row {
   template <typename Design>
-  Row(Design design, Source from = {}) : element(std::move(design)), source(from) {}
+  Row(Design design, Source from = {}) : element(Transparent(std::move(design))), source(from) {}
+  Row(Opaque design, Source from = {}) : element(std::move(design.label)), source(from) {}
 
   report::ElementDesign element;
   Source source;
+
+ private:
+  template <typename Design>
+  static Design Transparent(Design d) {
+    if constexpr (std::is_same_v<Design, LabelDesign> || std::is_same_v<Design, DataTextDesign>) {
+      d.transparent = true;
+    }
+    return d;
+  }
 };
 
 // The bands' rows, each list in its band's drawing order.

@@ -23,11 +23,13 @@ struct Census {
 };
 
 Census Count(const report::BandDesign& band) {
+  std::set<std::string> bound;
+  for (const Binding& b : DanfeLayoutDesign().bindings) bound.insert(b.element);
   Census c;
   for (const report::ElementDesign& e : band.elements) {
     ++c.elements;
     if (const auto* label = std::get_if<report::LabelDesign>(&e)) {
-      (label->tag == report::kStaticTag ? c.static_labels : c.dynamic_labels)++;
+      (bound.count(label->name) ? c.dynamic_labels : c.static_labels)++;
     } else if (const auto* shape = std::get_if<report::ShapeDesign>(&e)) {
       switch (shape->shape) {
         case report::ShapeKind::kRectangle:
@@ -57,7 +59,7 @@ const report::BandDesign& Band(const std::vector<report::BandDesign>& bands,
 }
 
 TEST(LayoutTest, HeadBandsHoldTheirElements) {
-  const std::vector<report::BandDesign> bands = DanfeBands();
+  const std::vector<report::BandDesign> bands = DanfeLayoutDesign().bands;
   EXPECT_EQ(Count(Band(bands, "QRBandCabecalho")), (Census{.elements = 14,
                                                            .rectangles = 1,
                                                            .vertical_lines = 2,
@@ -91,7 +93,7 @@ std::set<std::string> Names(const report::BandDesign& band, bool (*has)(const De
 
 // The settings that single out a few elements from their band's shared ones.
 TEST(LayoutTest, HeadBandsExceptions) {
-  const std::vector<report::BandDesign> bands = DanfeBands();
+  const std::vector<report::BandDesign> bands = DanfeLayoutDesign().bands;
   const report::BandDesign& stub = Band(bands, "QRBandCabecalho");
   const report::BandDesign& emitter = Band(bands, "QRBandDadosEmitenteChaveAcesso");
   const report::BandDesign& recipient = Band(bands, "ChildBandDadosDestRemetFatImpostos");
@@ -131,7 +133,7 @@ TEST(LayoutTest, HeadBandsExceptions) {
 // the recipient's boxes are drawn over their edges, and the recipient's
 // phone last.
 TEST(LayoutTest, RecipientRowsAreInDrawingOrder) {
-  const std::vector<report::BandDesign> bands = DanfeBands();
+  const std::vector<report::BandDesign> bands = DanfeLayoutDesign().bands;
   const std::vector<report::ElementDesign>& drawn =
       Band(bands, "ChildBandDadosDestRemetFatImpostos").elements;
   const auto name = [](const report::ElementDesign& e) {

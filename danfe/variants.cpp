@@ -63,7 +63,7 @@ void ApplyLayoutVariant(const LayoutVariant& variant, report::Report& report) {
 }
 
 // The wide logo leaves no room beside it: both names move under it, as plain
-// left-aligned lines, with the texts the fill gave the names.
+// left-aligned lines (which the fill wrote with the same fields).
 void ApplyLogoLayout(const LayoutVariant& variant, report::Report& report) {
   report.element("QRLRazao_Emit2").set_enabled(false);
   report.element("QRLabelFantisiaEmit2").set_enabled(false);
@@ -73,8 +73,6 @@ void ApplyLogoLayout(const LayoutVariant& variant, report::Report& report) {
   logo.set_height(sizes::kWideLogoHeight);
   report.element("QRLRazao_Emit2").set_enabled(true);
   report.element("QRLabelFantisiaEmit2").set_enabled(true);
-  report.label("QRLRazao_Emit2").SetCaption(report.label("QRLRazao_Emit").caption());
-  report.label("QRLabelFantisiaEmit2").SetCaption(report.label("QRLabelFantisiaEmit").caption());
   report.element("QRLRazao_Emit").set_enabled(false);
   report.element("QRLabelFantisiaEmit").set_enabled(false);
 }

@@ -95,8 +95,8 @@ std::vector<State> ExitDateAndHour(bool shown) {
           {.element = "QRLHoraSaida", .caption = shown ? "14:30:00" : ""}};
 }
 
-// The logo's box and the two lines under it; without the wide logo the
-// second lines are off once a logo has loaded, and on but empty without one.
+// The logo's box and the two lines under it: the fill writes them as the
+// names beside the logo, and only the wide logo turns them on.
 std::vector<State> LogoBlock(bool wide, std::optional<bool> second_lines, const std::string& name,
                              const std::string& fantasy) {
   return {
@@ -170,7 +170,7 @@ TEST(VariantsTest, EmitterNamesAndOptionsChooseTheLayout) {
        [](InvoiceFile& f) { f.Set("DadosNota", "NomeLogoDanfe", ""); },
        false,
        {DescriptionColumn(false), EmitterBlock(kName, kFantasy, false), ExitDateAndHour(true),
-        LogoBlock(false, true, "", "")}},
+        LogoBlock(false, false, kName, kFantasy)}},
       {"VALMORE",
        fantasy("VALMORE", nullptr),
        true,
@@ -251,19 +251,19 @@ TEST(VariantsTest, TheWideLogoMovesTheNamesUnderIt) {
       {"27364819000145 without logo",
        emitter("27364819000145"),
        false,
-       {LogoBlock(false, true, "", "")}},
+       {LogoBlock(false, false, kName, kFantasy)}},
       {"27364819000145, Razao N",
        emitter("27364819000145", [](InvoiceFile& f) { f.Set("Danfe", "Razao", "N"); }),
        true,
        {LogoBlock(true, true, "", kFantasy)}},
-      // The copies are made in the pass, after the fantasy name was emptied.
+      // The site emitter's fantasy name is left out of both lines.
       {"27364819000145, TREVANEQUIPAMENTOS",
        emitter("27364819000145",
                [](InvoiceFile& f) { f.Set("emit", "xFant", "TREVANEQUIPAMENTOS"); }),
        true,
        {LogoBlock(true, true, kName, ""), EmitterBlock(kName, "", true)}},
-      {"other CNPJ with logo", emitter("12345678000195"), true, {LogoBlock(false, false, "", "")}},
-      {"punctuated", emitter("27.364.819/0001-45"), true, {LogoBlock(false, false, "", "")}},
+      {"other CNPJ with logo", emitter("12345678000195"), true, {LogoBlock(false, false, kName, kFantasy)}},
+      {"punctuated", emitter("27.364.819/0001-45"), true, {LogoBlock(false, false, kName, kFantasy)}},
   };
   for (const Case& c : cases) Check(c);
 }

@@ -30,7 +30,6 @@ TEST(Golden, TestLayoutPages) {
                         : "Item " + std::to_string(i)});
   }
   r.set_data_source(&rows);
-  r.ClearDynamicLabels();
   r.label("Total").SetCaption("1.234,56");
   r.label("RecipientName").SetCaption("JOSÉ DA SILVA");
   std::string dump;

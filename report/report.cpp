@@ -172,8 +172,7 @@ std::vector<TextLine> TextElement::Layout(std::string_view text) {
 Label::Label(Band& band, const LabelDesign& d, TextMeasurer& measurer)
     : TextElement(ElementKind::kLabel, band, d.name, d.box, d.enabled, d.alignment, d.auto_size,
                   d.word_wrap, d.auto_stretch, d.transparent, d.font, measurer, d.overflow),
-      caption_(d.caption),
-      tag_(d.tag) {}
+      caption_(d.caption) {}
 
 void Label::SetCaption(std::string caption) {
   caption_ = std::move(caption);
@@ -348,14 +347,6 @@ Shape& Report::shape(std::string_view name) {
 Image& Report::image(std::string_view name) {
   Element& e = element(name);
   return As<Image>(e, e.kind() == ElementKind::kImage, "an image");
-}
-
-void Report::ClearDynamicLabels() {
-  for (Element* e : components_) {
-    if (e->kind() != ElementKind::kLabel) continue;
-    auto& label = static_cast<Label&>(*e);
-    if (!label.is_static()) label.SetCaption("");
-  }
 }
 
 std::int64_t Report::RoomBelow(std::int64_t y) const {

@@ -49,7 +49,6 @@ struct LabelDesign {
   std::string name = {};
   Box box = {};
   std::string caption = {};
-  int tag = 0;  // kStaticTag keeps the caption through ClearDynamicLabels
   Align alignment = Align::kLeft;
   bool auto_size = false;
   bool word_wrap = true;
@@ -123,7 +122,6 @@ struct ReportDesign {
   Tenths right_margin = Mm(3);
 };
 
-inline constexpr int kStaticTag = 99;
 // No text is printed smaller than this to make it fit, in points.
 inline constexpr double kMinFontSize = 6;
 
@@ -222,8 +220,6 @@ class Label : public TextElement {
   Label(Band& band, const LabelDesign& d, TextMeasurer& measurer);
 
   const std::string& caption() const { return caption_; }
-  int tag() const { return tag_; }
-  bool is_static() const { return tag_ == kStaticTag; }
   // An auto-size label lays the caption out at once, so its box follows the
   // new text.
   void SetCaption(std::string caption);
@@ -231,7 +227,6 @@ class Label : public TextElement {
  private:
   friend class Report;
   std::string caption_;
-  int tag_;
 };
 
 class DataText : public TextElement {
@@ -339,10 +334,6 @@ class Report {
   DataText& data_text(std::string_view name);
   Shape& shape(std::string_view name);
   Image& image(std::string_view name);
-
-  // Empties the caption of every label that is not static, in the order the
-  // elements were added.
-  void ClearDynamicLabels();
 
   BeforePrint before_print;
 

@@ -13,7 +13,6 @@ void BM_ReportPass(benchmark::State& state) {
   auto layout = report::testing::MakeTestLayout(std::make_shared<report::FixedFontMetrics>());
   auto rows = report::testing::MakeRows(n);
   layout->report->set_data_source(rows.get());
-  layout->report->ClearDynamicLabels();
   std::size_t pages = 0;
   for (auto _ : state) {
     report::Document doc = layout->report->Run();

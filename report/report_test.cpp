@@ -62,7 +62,6 @@ TEST_P(Pagination, PlacesBandsAndBreaksPages) {
   Report& r = *layout->report;
   auto rows = MakeRows(c.rows);
   r.set_data_source(rows.get());
-  r.ClearDynamicLabels();
 
   const Document doc = r.Run();
   ASSERT_EQ(doc.pages.size(), c.rows_per_page.size());
@@ -140,7 +139,6 @@ TEST(Report, EveryPassNumbersItsPagesFromOne) {
   Report& r = *layout->report;
   auto rows = MakeRows(85);
   r.set_data_source(rows.get());
-  r.ClearDynamicLabels();
   const Document first = r.Run();
   const Document second = r.Run();
   ASSERT_EQ(second.pages.size(), 3u);
@@ -192,23 +190,6 @@ TEST(Report, DisabledFooterTakesNoReserve) {
   EXPECT_TRUE(BandTops(doc.pages[0], r.band("Footer")).empty());
 }
 
-TEST(Report, ClearDynamicLabelsKeepsStaticCaptions) {
-  auto layout = MakeTestLayout(Fixed());
-  Report& r = *layout->report;
-  auto rows = MakeRows(1);
-  r.set_data_source(rows.get());
-  r.ClearDynamicLabels();
-  EXPECT_EQ(r.label("Received").caption(), "RECEIVED");
-  EXPECT_EQ(r.label("Total").caption(), "");
-  EXPECT_EQ(r.label("RecipientName").caption(), "");
-  EXPECT_EQ(r.label("Notes").caption(), "");
-  const std::vector<std::string> texts = Texts(r.Run().pages[0]);
-  for (const char* gone : {"9.999,99", "sample name", "sample notes"}) {
-    EXPECT_EQ(std::count(texts.begin(), texts.end(), gone), 0) << gone;
-  }
-  EXPECT_EQ(std::count(texts.begin(), texts.end(), "RECEIVED"), 1);
-}
-
 TEST(Report, AutoSizeKeepsTheEdgeOfItsAlignment) {
   struct Case {
     Align align;
@@ -220,7 +201,7 @@ TEST(Report, AutoSizeKeepsTheEdgeOfItsAlignment) {
     Report& r = *layout->report;
     Label& total = r.label("Total");
     total.set_alignment(c.align);
-    r.ClearDynamicLabels();
+    total.SetCaption("");
     EXPECT_DOUBLE_EQ(total.box().width.value(), 0);
     total.SetCaption("1.234,5678");
     EXPECT_DOUBLE_EQ(total.box().left.value(), c.left_after);
@@ -238,7 +219,6 @@ TEST(Report, AutoSizeKeepsTheEdgeOfItsAlignment) {
   Report& r = *layout->report;
   auto rows = MakeRows(1);
   r.set_data_source(rows.get());
-  r.ClearDynamicLabels();
   r.label("Total").SetCaption("1.234,56");
   const Document document = r.Run();
   const TextRun* run = FindText(document.pages[0], "1.234,56");
@@ -253,7 +233,6 @@ TEST(Report, HandlersKnowWhenABandWouldStartANewPage) {
   Report& r = *layout->report;
   auto rows = MakeRows(30);
   r.set_data_source(rows.get());
-  r.ClearDynamicLabels();
   EXPECT_FALSE(r.NeedsNewPage(r.band("Detail")));
   std::vector<std::size_t> breaking;
   r.band("Detail").before_print = [&](Band& band, bool&) {
@@ -285,7 +264,6 @@ TEST(Report, AWordWiderThanItsFixedBoxIsCondensedIntoIt) {
     title.elements.push_back(LabelDesign{.name = "Value",
                                          .box = {Tenths(100), Tenths(10), Tenths(36), Tenths(30)},
                                          .caption = "45.265,35",
-                                         .tag = kStaticTag,
                                          .alignment = c.align,
                                          .auto_size = c.auto_size,
                                          .font = {.size = 6}});
@@ -389,7 +367,6 @@ TEST(Report, MinimumPagesAddPagesWithoutRows) {
     Report& r = *layout->report;
     auto rows = MakeRows(28);
     r.set_data_source(rows.get());
-    r.ClearDynamicLabels();
     r.set_minimum_pages(minimum);
     const Document doc = r.Run();
     ASSERT_EQ(doc.pages.size(), static_cast<size_t>(pages));
@@ -411,7 +388,6 @@ TEST(Report, GrowthContinuesOnTheNextPage) {
   // Row 27 starts at 2342 with 39 tenths of room: no room for a second line.
   auto rows = RowsWithLongDescription(30, 27, 4);
   r.set_data_source(rows.get());
-  r.ClearDynamicLabels();
   const Document doc = r.Run();
   ASSERT_EQ(doc.pages.size(), 2u);
   const Page& p1 = doc.pages[0];
@@ -479,7 +455,6 @@ TEST(Report, ShapesAndImagesOfTheFirstPage) {
   Report& r = *layout->report;
   auto rows = MakeRows(1);
   r.set_data_source(rows.get());
-  r.ClearDynamicLabels();
   const std::string dump = r.Run().pages[0].Dump();
   for (const char* line : {
            "rect 70 60 2000 151 solid\n",        // clear brush: no fill before it

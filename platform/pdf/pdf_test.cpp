@@ -40,7 +40,6 @@ class Output : public ::testing::Test {
     rows_ = report::testing::MakeRows(30);
     report::Report& r = *layout_->report;
     r.set_data_source(rows_.get());
-    r.ClearDynamicLabels();
     r.label("Total").SetCaption("1.234,56");
     r.label("RecipientName").SetCaption("JOSÉ DA SILVA");
     doc_ = r.Run();

@@ -29,7 +29,6 @@ int main(int argc, char** argv) {
   auto data = report::testing::MakeRows(rows);
   report::Report& r = *layout->report;
   r.set_data_source(data.get());
-  r.ClearDynamicLabels();
   r.label("Total").SetCaption("1.234,56");
   r.label("RecipientName").SetCaption("JOSÉ DA SILVA");
   r.label("Notes").SetCaption(

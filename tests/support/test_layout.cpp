@@ -26,7 +26,6 @@ std::unique_ptr<TestLayout> MakeTestLayout(std::shared_ptr<const FontMetrics> me
            LabelDesign{.name = "Received",
                        .box = MmBox(1.3, 6.6, 25.7, 3.4),
                        .caption = "RECEIVED",
-                       .tag = kStaticTag,
                        .auto_size = true,
                        .transparent = true,
                        .font = {.size = 6}},
@@ -36,7 +35,6 @@ std::unique_ptr<TestLayout> MakeTestLayout(std::shared_ptr<const FontMetrics> me
                        .pen = PenStyle::kDashDotDot},
            LabelDesign{.name = "Total",
                        .box = MmBox(130, 10.5, 24, 3.4),
-                       .caption = "9.999,99",
                        .alignment = Align::kRight,
                        .auto_size = true,
                        .transparent = true,
@@ -56,12 +54,10 @@ std::unique_ptr<TestLayout> MakeTestLayout(std::shared_ptr<const FontMetrics> me
            LabelDesign{.name = "Issuer",
                        .box = MmBox(2, 2, 70, 10),
                        .caption = "ISSUER",
-                       .tag = kStaticTag,
                        .alignment = Align::kCenter,
                        .font = {.size = 12, .bold = true}},
            LabelDesign{.name = "PageLabel",
                        .box = MmBox(90, 40, 20, 3.4),
-                       .caption = "FL 9/9",
                        .auto_size = true,
                        .transparent = true,
                        .font = {.size = 8}},
@@ -69,23 +65,19 @@ std::unique_ptr<TestLayout> MakeTestLayout(std::shared_ptr<const FontMetrics> me
   header.before_print = [&r](Band&, bool&) {
     r.label("PageLabel").SetCaption("FL " + std::to_string(r.page_number()));
   };
-  Band& recipient =
-      r.AddBand({.name = "Recipient",
-                 .kind = BandKind::kChild,
-                 .height = Px(390),
-                 .parent = "Header",
-                 .elements = {
-                     ShapeDesign{.name = "RecipientFrame", .box = MmBox(0, 1, 200, 70)},
-                     LabelDesign{.name = "RecipientCaption",
-                                 .box = MmBox(1, 2, 60, 3),
-                                 .caption = "RECIPIENT",
-                                 .tag = kStaticTag,
-                                 .font = {.size = 6}},
-                     LabelDesign{.name = "RecipientName",
-                                 .box = MmBox(1, 5, 60, 4),
-                                 .caption = "sample name",
-                                 .font = {.size = 8}},
-                 }});
+  Band& recipient = r.AddBand(
+      {.name = "Recipient",
+       .kind = BandKind::kChild,
+       .height = Px(390),
+       .parent = "Header",
+       .elements = {
+           ShapeDesign{.name = "RecipientFrame", .box = MmBox(0, 1, 200, 70)},
+           LabelDesign{.name = "RecipientCaption",
+                       .box = MmBox(1, 2, 60, 3),
+                       .caption = "RECIPIENT",
+                       .font = {.size = 6}},
+           LabelDesign{.name = "RecipientName", .box = MmBox(1, 5, 60, 4), .font = {.size = 8}},
+       }});
   recipient.before_print = [&r, l = layout.get()](Band&, bool& print) {
     ++l->recipient_handler_runs;
     if (r.page_number() > 1) print = false;
@@ -98,7 +90,6 @@ std::unique_ptr<TestLayout> MakeTestLayout(std::shared_ptr<const FontMetrics> me
                  LabelDesign{.name = "CodeHeading",
                              .box = MmBox(1, 0.5, 12, 3),
                              .caption = "CODE",
-                             .tag = kStaticTag,
                              .transparent = true,
                              .font = {.size = 5}},
                  ShapeDesign{.name = "HeadingRule",
@@ -107,7 +98,6 @@ std::unique_ptr<TestLayout> MakeTestLayout(std::shared_ptr<const FontMetrics> me
                  LabelDesign{.name = "DescriptionHeading",
                              .box = MmBox(15, 0.5, 50, 3),
                              .caption = "DESCRIPTION",
-                             .tag = kStaticTag,
                              .transparent = true,
                              .font = {.size = 5}},
              }});
@@ -138,12 +128,10 @@ std::unique_ptr<TestLayout> MakeTestLayout(std::shared_ptr<const FontMetrics> me
                  LabelDesign{.name = "FooterCaption",
                              .box = MmBox(1, 3.5, 40, 3),
                              .caption = "ADDITIONAL DATA",
-                             .tag = kStaticTag,
                              .transparent = true,
                              .font = {.size = 6, .bold = true}},
                  LabelDesign{.name = "Notes",
                              .box = MmBox(1, 7, 100, 8),
-                             .caption = "sample notes",
                              .transparent = true,
                              .font = {.size = 7}},
              }});
