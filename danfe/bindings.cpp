@@ -16,10 +16,6 @@ namespace danfe {
 
 namespace {
 
-// What a sheet shows in place of the recipient's name where the invoice has no authorisation
-// protocol.
-constexpr std::string_view kWithoutFiscalValue = "SEM VALOR FISCAL";
-
 // The foot of every sheet names the management system that issued the invoice.
 constexpr std::string_view kSystemLine =
     "Gerada pelo sistema KOLVE - www.kolve.com.br - (54) - 3045-7700";
@@ -62,10 +58,6 @@ std::string EmitterAddress(const FillContext& c) {
   if (!phone.empty()) address += " - Fone: " + phone;
   if (c.variant.site_emitter) address += "\r\nsite: " + std::string(kSiteEmitterAddress);
   return address;
-}
-
-bool WithoutProtocol(const FillContext& c) {
-  return c.data.ReadText("ProtocoloRecebimento", "nProt", "").empty();
 }
 
 // A CPF has its own eleven-digit mask; under the CNPJ's it would be split at
@@ -201,13 +193,6 @@ std::string ComposeText(Composer composer, const FillContext& c) {
       return data.ReadText("ide", "tpNF", "1") == "1" ? "1" : "2";
     case Composer::kEmitterAddress:
       return EmitterAddress(c);
-    case Composer::kRecipientCodeAndName:
-      return WithoutProtocol(c)
-                 ? std::string(kWithoutFiscalValue)
-                 : data.ReadText("dest", "xCod", "") + " - " + data.ReadText("dest", "xNome", "");
-    case Composer::kRecipientName:
-      return WithoutProtocol(c) ? std::string(kWithoutFiscalValue)
-                                : data.ReadText("dest", "xNome", "");
     case Composer::kRecipientCnpjOrCpf:
       return RecipientCnpjOrCpf(c);
     case Composer::kRecipientAddress:
@@ -223,8 +208,7 @@ std::string ComposeText(Composer composer, const FillContext& c) {
     case Composer::kTaxCodeHeading:
       return TaxCodeHeading(c);
     case Composer::kAdditionalData:
-      return data.ReadText("infAdic", "infCpl", "") +
-             "\r\nProtocolo: " + data.ReadText("ProtocoloRecebimento", "nProt", "");
+      return data.ReadText("infAdic", "infCpl", "") + "\r\nProtocolo: ";
     case Composer::kSystemLine:
       return std::string(kSystemLine);
     case Composer::kSheetLabel:

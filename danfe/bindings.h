@@ -52,21 +52,20 @@ struct Field {
 // The texts made of several values, or decided by a rule.
 enum class Composer {
   // Written by the fill (ComposeText).
-  kReceiptLine,           // "RECEBI(EMOS) DE (" [emit] xNome ") OS PRODUTOS ..."
-  kEntryOrExit,           // "1" when [ide] tpNF is "1" (its default), else "2"
-  kEmitterAddress,        // [enderEmit] street, number, district, city, UF, CEP, phone;
-                          // the site emitter's variant adds its web address
-  kRecipientCodeAndName,  // [dest] xCod " - " xNome, or "SEM VALOR FISCAL"
-  kRecipientName,         // [dest] xNome, or "SEM VALOR FISCAL"
-  kRecipientCnpjOrCpf,    // [dest] CNPJ under the CNPJ mask, else CPF under the CPF mask
-  kRecipientAddress,      // [enderDest] xLgr, nro ("0" as "S/N"), xCpl
-  kInstallments,          // [dup=N] nDup - dVenc - vDup | ..., N up to [DadosNota] num_parcelas
-  kTotalOnStub,           // "Valor total da nota: " and [ICMSTot] vNF as money
-  kFreightPayer,          // [transp] modFrete "0" shows "1", "1" shows "2", else empty
-  kTaxCodeHeading,        // "CSOSN" when the item table holds items of an emitter whose
-                          // [emit] CRT is not "3", else "CST"
-  kAdditionalData,        // [infAdic] infCpl, a line break, "Protocolo: " and the protocol
-  kSystemLine,            // the line naming the management system
+  kReceiptLine,         // "RECEBI(EMOS) DE (" [emit] xNome ") OS PRODUTOS ..."
+  kEntryOrExit,         // "1" when [ide] tpNF is "1" (its default), else "2"
+  kEmitterAddress,      // [enderEmit] street, number, district, city, UF, CEP, phone;
+                        // the site emitter's variant adds its web address
+  kRecipientCnpjOrCpf,  // [dest] CNPJ under the CNPJ mask, else CPF under the CPF mask
+  kRecipientAddress,    // [enderDest] xLgr, nro ("0" as "S/N"), xCpl
+  kInstallments,        // [dup=N] nDup - dVenc - vDup | ..., N up to [DadosNota] num_parcelas
+  kTotalOnStub,         // "Valor total da nota: " and [ICMSTot] vNF as money
+  kFreightPayer,        // [transp] modFrete "0" shows "1", "1" shows "2", else empty
+  kTaxCodeHeading,      // "CSOSN" when the item table holds items of an emitter whose
+                        // [emit] CRT is not "3", else "CST"
+  kAdditionalData,      // [infAdic] infCpl, a line break and "Protocolo: ", which stays
+                        // empty: only invoices without a protocol are printed
+  kSystemLine,          // the line naming the management system
   // Written while a pass runs, not by the fill (PassText).
   kSheetLabel,  // "FL n/m": the page's number and the run's sheet count
 };

@@ -190,11 +190,6 @@ TEST(HeadTest, EveryElementIsDrawnFromItsDesignBox) {
                 return near(l->y1, y) && near(l->y2, y) && near(l->x1, b.left) &&
                        near(l->x2, b.right());
               };
-            } else if constexpr (std::is_same_v<T, report::PdfShapeDesign>) {
-              match = [b](const report::PageItem& item) {
-                const auto* r = std::get_if<report::StrokeRect>(&item);
-                return r && r->box == b;
-              };
             } else if constexpr (std::is_same_v<T, report::ImageDesign>) {
               const report::Picture& picture = f.danfe.report().image(d.name).picture();
               if (picture.empty()) return;  // no logo in this run
@@ -401,9 +396,6 @@ TEST(HeadTest, RecipientNameAndRegistration) {
       {names + "CNPJ=\nCPF=12345678900\n", "SEM VALOR FISCAL", "SEM VALOR FISCAL",
        "123.456.789-00"},
       {names, "SEM VALOR FISCAL", "SEM VALOR FISCAL", ""},
-      // Never printed, since only invoices without protocol are: the names
-      // as the file gives them.
-      {names + "[ProtocoloRecebimento]\nnProt=135130000000001\n", "C1 - LOJA", "LOJA", ""},
   };
   for (const Case& c : cases) {
     Filled f(invoice::IniFile::Parse(c.ini));

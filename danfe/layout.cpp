@@ -41,8 +41,6 @@ constexpr std::string_view kFillOrder[] = {
     "QRLDataEmissao",
     "QRLDataEntrada",
     "QRLHoraSaida",
-    "QRLRazao_Dest",
-    "QRLRazao_Dest2",
     "QRLCNPJCPF_Dest",
     "QRLEndereco_Dest",
     "QRLBairro_Dest",

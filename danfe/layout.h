@@ -32,7 +32,8 @@ inline constexpr std::string_view kItemTable = "ClientDataSetNF";
 // The order in which the fill writes the bound elements, the item table
 // between the head and the foot of the sheet. It matters where a value does
 // not convert: the fill stops there with that value's message, and what came
-// before it stays written.
+// before it stays written. The rows cannot give it: they are in drawing
+// order, which the sheets show, and the two orders differ.
 std::span<const std::string_view> FillOrder();
 
 }  // namespace danfe

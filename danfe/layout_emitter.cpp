@@ -147,7 +147,7 @@ std::vector<Row> EmitterRows() {
                   .caption = "CHAVE DE ACESSO PARA CONSULTA DE AUTENTICIDADE",
                   .auto_size = true,
                   .font = Pt(6)},
-      PdfShapeDesign{.name = "QRPDFShape1", .box = MmBox(117.9, 28.3, 81.8, 0.4)},
+      ShapeDesign{.name = "QRPDFShape1", .box = MmBox(117.9, 28.3, 81.8, 0.4)},
       // Shown under the wide logo only (ApplyLogoLayout).
       {LabelDesign{.name = "QRLabelFantisiaEmit2",
                    .box = MmBox(0.6, 22.1, 79.2, 3.8),

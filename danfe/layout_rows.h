@@ -18,7 +18,6 @@ using report::DataTextDesign;
 using report::ImageDesign;
 using report::LabelDesign;
 using report::MmBox;
-using report::PdfShapeDesign;
 using report::PenStyle;
 using report::ShapeDesign;
 using report::ShapeKind;

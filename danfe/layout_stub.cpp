@@ -43,11 +43,12 @@ std::vector<Row> ReceiptStubRows() {
                    .auto_size = true,
                    .font = Pt(7)},
        Field{.section = "ide", .key = "serie", .format = Format::kSeries, .fallback = "0"}},
-      {LabelDesign{.name = "QRLRazao_Dest",
-                   .box = MmBox(30.4, 11.9, 18.3, 2.8),
-                   .auto_size = true,
-                   .font = Pt(6)},
-       Composer::kRecipientCodeAndName},
+      // Only invoices without an authorisation protocol are printed.
+      LabelDesign{.name = "QRLRazao_Dest",
+                  .box = MmBox(30.4, 11.9, 18.3, 2.8),
+                  .caption = "SEM VALOR FISCAL",
+                  .auto_size = true,
+                  .font = Pt(6)},
       ShapeDesign{
           .name = "QRShape3", .box = MmBox(27.0, 6.1, 0.3, 8.7), .shape = ShapeKind::kVerticalLine},
       ShapeDesign{.name = "QRShape4",

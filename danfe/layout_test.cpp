@@ -15,7 +15,6 @@ struct Census {
   int rectangles = 0;
   int vertical_lines = 0;
   int horizontal_lines = 0;
-  int pdf_shapes = 0;
   int images = 0;
   int static_labels = 0;
   int dynamic_labels = 0;
@@ -42,8 +41,6 @@ Census Count(const report::BandDesign& band) {
           ++c.horizontal_lines;
           break;
       }
-    } else if (std::holds_alternative<report::PdfShapeDesign>(e)) {
-      ++c.pdf_shapes;
     } else if (std::holds_alternative<report::ImageDesign>(e)) {
       ++c.images;
     }
@@ -64,12 +61,11 @@ TEST(LayoutTest, HeadBandsHoldTheirElements) {
                                                            .rectangles = 1,
                                                            .vertical_lines = 2,
                                                            .horizontal_lines = 2,
-                                                           .static_labels = 3,
-                                                           .dynamic_labels = 6}));
+                                                           .static_labels = 4,
+                                                           .dynamic_labels = 5}));
   EXPECT_EQ(Count(Band(bands, "QRBandDadosEmitenteChaveAcesso")), (Census{.elements = 38,
-                                                                          .rectangles = 4,
+                                                                          .rectangles = 5,
                                                                           .vertical_lines = 5,
-                                                                          .pdf_shapes = 1,
                                                                           .images = 2,
                                                                           .static_labels = 11,
                                                                           .dynamic_labels = 15}));
@@ -77,8 +73,8 @@ TEST(LayoutTest, HeadBandsHoldTheirElements) {
             (Census{.elements = 127,
                     .rectangles = 13,
                     .vertical_lines = 28,
-                    .static_labels = 46,
-                    .dynamic_labels = 40}));
+                    .static_labels = 47,
+                    .dynamic_labels = 39}));
 }
 
 // The names of a band's elements that have a property.

@@ -262,8 +262,14 @@ TEST(VariantsTest, TheWideLogoMovesTheNamesUnderIt) {
                [](InvoiceFile& f) { f.Set("emit", "xFant", "TREVANEQUIPAMENTOS"); }),
        true,
        {LogoBlock(true, true, kName, ""), EmitterBlock(kName, "", true)}},
-      {"other CNPJ with logo", emitter("12345678000195"), true, {LogoBlock(false, false, kName, kFantasy)}},
-      {"punctuated", emitter("27.364.819/0001-45"), true, {LogoBlock(false, false, kName, kFantasy)}},
+      {"other CNPJ with logo",
+       emitter("12345678000195"),
+       true,
+       {LogoBlock(false, false, kName, kFantasy)}},
+      {"punctuated",
+       emitter("27.364.819/0001-45"),
+       true,
+       {LogoBlock(false, false, kName, kFantasy)}},
   };
   for (const Case& c : cases) Check(c);
 }

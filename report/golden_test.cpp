@@ -14,6 +14,8 @@
 namespace report {
 namespace {
 
+using testing::TableDataSource;
+
 std::string GoldenPath() {
   const char* root = std::getenv("DANFE_SOURCE_DIR");
   return std::string(root ? root : ".") + "/report/testdata/test_layout.txt";

@@ -31,13 +31,6 @@ TextElement::TextElement(ElementKind kind, Band& band, std::string name, const B
   }
 }
 
-void TextElement::set_font(const FontSpec& font) {
-  font_ = font;
-  face_ = &measurer_->Face(font);
-  drawn_font_ = font_;
-  drawn_face_ = face_;
-}
-
 namespace {
 
 // Lines closer than this to a text's edge still let it pass.
@@ -67,7 +60,7 @@ Tenths AutoSizeRoom(const TextElement& text, Align alignment) {
     if (x < anchor - kTouch) left_limit = std::max(left_limit, x);
   };
   for (const auto& element : text.band().elements()) {
-    if (element->kind() != ElementKind::kShape && element->kind() != ElementKind::kPdfShape) {
+    if (element->kind() != ElementKind::kShape) {
       continue;
     }
     if (!element->enabled()) continue;
@@ -189,12 +182,6 @@ Shape::Shape(Band& band, const ShapeDesign& d)
       shape_(d.shape),
       pen_(d.pen),
       brush_(d.brush) {}
-
-Shape::Shape(Band& band, const PdfShapeDesign& d)
-    : Element(ElementKind::kPdfShape, band, d.name, d.box, d.enabled),
-      shape_(ShapeKind::kRectangle),
-      pen_(PenStyle::kSolid),
-      brush_(Brush::kSolid) {}
 
 Image::Image(Band& band, const ImageDesign& d)
     : Element(ElementKind::kImage, band, d.name, d.box, d.enabled),
@@ -340,8 +327,7 @@ DataText& Report::data_text(std::string_view name) {
 
 Shape& Report::shape(std::string_view name) {
   Element& e = element(name);
-  return As<Shape>(e, e.kind() == ElementKind::kShape || e.kind() == ElementKind::kPdfShape,
-                   "a shape");
+  return As<Shape>(e, e.kind() == ElementKind::kShape, "a shape");
 }
 
 Image& Report::image(std::string_view name) {
@@ -413,7 +399,6 @@ void Report::PlaceBand(Band& band) {
       RoomTest(band);
       DrawBand(band, nullptr);
     }
-    if (band.after_print) band.after_print(band, print);
   }
   if (band.child()) PlaceBand(*band.child());
 }
@@ -511,8 +496,7 @@ void Report::DrawElement(Element& element, Tenths x0, Tenths y0, const Band& ban
       DrawText(text, std::move(lines), 0, x0, y0, band, growth, pending);
       return;
     }
-    case ElementKind::kShape:
-    case ElementKind::kPdfShape: {
+    case ElementKind::kShape: {
       const auto& shape = static_cast<const Shape&>(element);
       const Box b = shape.box().Translated(x0, y0);
       switch (shape.shape()) {

@@ -32,7 +32,7 @@ enum class Align { kLeft, kRight, kCenter };
 enum class ShapeKind { kRectangle, kVerticalLine, kHorizontalLine };
 enum class Brush { kSolid, kClear };  // solid is white
 enum class BandKind { kTitle, kColumnHeader, kChild, kDetail, kPageFooter };
-enum class ElementKind { kLabel, kDataText, kShape, kImage, kPdfShape };
+enum class ElementKind { kLabel, kDataText, kShape, kImage };
 
 // ---- Design data: plain aggregates, one per element, in drawing order. ----
 
@@ -89,16 +89,7 @@ struct ImageDesign {
   bool enabled = true;
 };
 
-// A rectangle with the default pen and brush, kept as its own kind because
-// the layout has one.
-struct PdfShapeDesign {
-  std::string name = {};
-  Box box = {};
-  bool enabled = true;
-};
-
-using ElementDesign =
-    std::variant<LabelDesign, DataTextDesign, ShapeDesign, ImageDesign, PdfShapeDesign>;
+using ElementDesign = std::variant<LabelDesign, DataTextDesign, ShapeDesign, ImageDesign>;
 
 struct BandDesign {
   std::string name = {};
@@ -144,7 +135,6 @@ class Element {
 
   // Each keeps the other edges: a new left or top moves the element, a new
   // width or height moves its right or bottom edge.
-  void set_left(Tenths left) { box_.left = left; }
   void set_top(Tenths top) { box_.top = top; }
   void set_width(Tenths width) { box_.width = width; }
   void set_height(Tenths height) { box_.height = height; }
@@ -179,10 +169,6 @@ class TextElement : public Element {
   // The box the last Layout's lines are drawn in: the element's own, or
   // its overflow cell.
   const Box& drawn_box() const { return drawn_box_; }
-
-  void set_alignment(Align a) { alignment_ = a; }
-  void set_transparent(bool t) { transparent_ = t; }
-  void set_font(const FontSpec& font);
 
   // How many lines its box shows, as a pass draws them; auto-stretch
   // elements grow to show every line.
@@ -244,7 +230,6 @@ class DataText : public TextElement {
 class Shape : public Element {
  public:
   Shape(Band& band, const ShapeDesign& d);
-  Shape(Band& band, const PdfShapeDesign& d);
   ShapeKind shape() const { return shape_; }
   PenStyle pen() const { return pen_; }
   Brush brush() const { return brush_; }
@@ -259,7 +244,6 @@ class Image : public Element {
  public:
   Image(Band& band, const ImageDesign& d);
   bool stretch() const { return stretch_; }
-  void set_stretch(bool stretch) { stretch_ = stretch; }
   const Picture& picture() const { return picture_; }
   void set_picture(Picture picture) { picture_ = std::move(picture); }
 
@@ -272,7 +256,6 @@ class Band {
  public:
   // The handler may clear the flag to keep the band off the page.
   using BeforePrint = std::function<void(Band& band, bool& print)>;
-  using AfterPrint = std::function<void(Band& band, bool printed)>;
 
   Band(const Band&) = delete;
   Band& operator=(const Band&) = delete;
@@ -290,7 +273,6 @@ class Band {
   const std::vector<std::unique_ptr<Element>>& elements() const { return elements_; }
 
   BeforePrint before_print;
-  AfterPrint after_print;
 
  private:
   friend class Report;

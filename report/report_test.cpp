@@ -14,6 +14,7 @@ namespace {
 
 using testing::MakeRows;
 using testing::MakeTestLayout;
+using testing::TableDataSource;
 
 std::shared_ptr<const FontMetrics> Fixed() { return std::make_shared<FixedFontMetrics>(); }
 
@@ -157,25 +158,11 @@ TEST(Report, DisabledBandRunsNoHandlerAndItsChildStillPrints) {
   auto rows = MakeRows(3);
   r.set_data_source(rows.get());
   r.band("Recipient").set_enabled(false);
-  bool after = false;
-  r.band("Recipient").after_print = [&](Band&, bool) { after = true; };
   const Document doc = r.Run();
   EXPECT_EQ(layout->recipient_handler_runs, 0);
-  EXPECT_FALSE(after);
   // The heading follows the column header directly, as on later pages.
   EXPECT_EQ(BandTops(doc.pages[0], r.band("Heading")), std::vector<long>{782});
   EXPECT_EQ(BandTops(doc.pages[0], r.band("Detail")).front(), 825);
-}
-
-TEST(Report, AfterPrintHandlerSeesTheFinalFlag) {
-  auto layout = MakeTestLayout(Fixed());
-  Report& r = *layout->report;
-  auto rows = MakeRows(28);
-  r.set_data_source(rows.get());
-  std::vector<bool> printed;
-  r.band("Recipient").after_print = [&](Band&, bool p) { printed.push_back(p); };
-  r.Run();
-  EXPECT_EQ(printed, (std::vector<bool>{true, false}));
 }
 
 TEST(Report, DisabledFooterTakesNoReserve) {
@@ -197,10 +184,17 @@ TEST(Report, AutoSizeKeepsTheEdgeOfItsAlignment) {
   };
   for (const Case& c : {Case{Align::kLeft, 1300}, Case{Align::kRight, 1540 - 96},
                         Case{Align::kCenter, 1420 - 48}}) {
-    auto layout = MakeTestLayout(Fixed());
-    Report& r = *layout->report;
+    Report r({}, Fixed());
+    r.AddBand({.name = "Title",
+               .kind = BandKind::kTitle,
+               .height = Tenths(100),
+               .elements = {LabelDesign{.name = "Total",
+                                        .box = MmBox(130, 10.5, 24, 3.4),
+                                        .alignment = c.align,
+                                        .auto_size = true,
+                                        .transparent = true,
+                                        .font = {.size = 8, .bold = true}}}});
     Label& total = r.label("Total");
-    total.set_alignment(c.align);
     total.SetCaption("");
     EXPECT_DOUBLE_EQ(total.box().width.value(), 0);
     total.SetCaption("1.234,5678");
@@ -470,14 +464,17 @@ TEST(Report, ShapesAndImagesOfTheFirstPage) {
 }
 
 TEST(Report, StretchedImageFillsItsBox) {
-  auto layout = MakeTestLayout(Fixed());
-  Report& r = *layout->report;
+  Report r({}, Fixed());
+  r.AddBand(
+      {.name = "Title",
+       .kind = BandKind::kTitle,
+       .height = Tenths(100),
+       .elements = {ImageDesign{.name = "Bars", .box = MmBox(120, 2, 5, 5), .stretch = true}}});
   auto rows = MakeRows(1);
   r.set_data_source(rows.get());
-  r.image("Bars").set_stretch(true);
   r.image("Bars").set_picture(Picture(RgbaImage{2, 1, {0xff000000u, 0xffffffffu}}));
   std::string dump = r.Run().pages[0].Dump();
-  EXPECT_NE(dump.find("image 1270 261 50 50 clip 1270 261 50 50 rgba 2x1\n"), std::string::npos);
+  EXPECT_NE(dump.find("image 1270 80 50 50 clip 1270 80 50 50 rgba 2x1\n"), std::string::npos);
   r.image("Bars").set_picture(Picture());
   dump = r.Run().pages[0].Dump();
   EXPECT_EQ(dump.find("image "), std::string::npos);

@@ -48,7 +48,7 @@ class Output : public ::testing::Test {
 
   fs::path dir_;
   std::unique_ptr<report::testing::TestLayout> layout_;
-  std::unique_ptr<report::TableDataSource> rows_;
+  std::unique_ptr<report::testing::TableDataSource> rows_;
   report::Document doc_;
 };
 

@@ -6,6 +6,22 @@
 
 namespace report::testing {
 
+void TableDataSource::AddRow(std::vector<std::string> texts) {
+  texts.resize(fields_.size());
+  rows_.push_back(std::move(texts));
+}
+
+int TableDataSource::FieldIndex(std::string_view name) const {
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (fields_[i] == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string_view TableDataSource::Text(std::size_t row, int field) const {
+  return rows_.at(row).at(static_cast<size_t>(field));
+}
+
 std::unique_ptr<TestLayout> MakeTestLayout(std::shared_ptr<const FontMetrics> metrics,
                                            bool short_heading) {
   auto layout = std::make_unique<TestLayout>();
@@ -50,7 +66,7 @@ std::unique_ptr<TestLayout> MakeTestLayout(std::shared_ptr<const FontMetrics> me
                        .box = MmBox(80, 0, 0.5, 46),
                        .shape = ShapeKind::kVerticalLine},
            ImageDesign{.name = "Bars", .box = MmBox(120, 2, 5, 5), .picture = Picture(bars)},
-           PdfShapeDesign{.name = "Bar", .box = MmBox(117.9, 28.3, 81.8, 0.4)},
+           ShapeDesign{.name = "Bar", .box = MmBox(117.9, 28.3, 81.8, 0.4)},
            LabelDesign{.name = "Issuer",
                        .box = MmBox(2, 2, 70, 10),
                        .caption = "ISSUER",

@@ -2,12 +2,31 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "report/data_source.h"
 #include "report/font.h"
 #include "report/report.h"
 
 namespace report::testing {
+
+// Rows held as texts.
+class TableDataSource : public DataSource {
+ public:
+  explicit TableDataSource(std::vector<std::string> fields) : fields_(std::move(fields)) {}
+
+  void AddRow(std::vector<std::string> texts);
+
+  std::size_t RowCount() const override { return rows_.size(); }
+  int FieldIndex(std::string_view name) const override;
+  std::string_view Text(std::size_t row, int field) const override;
+
+ private:
+  std::vector<std::string> fields_;
+  std::vector<std::vector<std::string>> rows_;
+};
 
 // A small report of every band kind with the band heights of the invoice
 // sheet, set in pixels at the design zoom as the designer set them:
