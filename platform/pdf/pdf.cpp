@@ -166,10 +166,13 @@ class Writer {
     for (const report::Page& page : document_.pages) {
       for (const report::PageItem& item : page.items()) {
         if (const auto* text = std::get_if<report::TextRun>(&item)) {
-          UsedFace& used = FaceFor(text->font, next);
-          for (std::size_t at = 0; at < text->text.size();) {
+          UsedFace& used = FaceFor(*text, next);
+          // The run's glyphs are its drawn characters in order; each glyph
+          // reads as the first character it was seen for.
+          std::size_t glyph = 0;
+          for (std::size_t at = 0; at < text->text.size() && glyph < text->glyphs.size();) {
             const char32_t c = encoding::NextCodePoint(text->text, at);
-            if (FontFace::Drawn(c)) used.glyphs.try_emplace(used.face->Glyph(c), c);
+            if (FontFace::Drawn(c)) used.glyphs.try_emplace(text->glyphs[glyph++], c);
           }
         } else if (const auto* image = std::get_if<report::ImageItem>(&item)) {
           if (image->picture.empty()) continue;
@@ -203,11 +206,10 @@ class Writer {
   static int FirstObject(const UsedFace& face) { return face.first_object; }
   static int FirstObject(const UsedImage& image) { return image.object; }
 
-  UsedFace& FaceFor(const report::FontSpec& font, int& next) {
-    const FontFace& face = FontFaceOf(font);
-    auto [it, added] = faces_.try_emplace(&face);
+  UsedFace& FaceFor(const report::TextRun& run, int& next) {
+    auto [it, added] = faces_.try_emplace(run.face);
     if (added) {
-      it->second.face = &face;
+      it->second.face = &FontFace::Of(run);
       it->second.resource = "F" + std::to_string(faces_.size());
       it->second.first_object = next;
       next += 5;
@@ -480,24 +482,18 @@ class Writer {
       s_ += " l S\n";
     }
     void operator()(const report::TextRun& t) {
-      const FontFace& face = FontFaceOf(t.font);
-      std::string glyphs;
-      for (std::size_t at = 0; at < t.text.size();) {
-        const char32_t c = encoding::NextCodePoint(t.text, at);
-        if (FontFace::Drawn(c)) glyphs += Hex4(face.Glyph(c));
-      }
-      if (glyphs.empty()) return;
+      if (t.glyphs.empty()) return;
       if (!in_text_) {
         SetFill(report::kBlack);
         s_ += "BT\n";
         in_text_ = true;
       }
       const double size = t.font.size * 254.0 / 72.0;
-      if (&face != face_ || size != size_) {
-        s_ += "/" + writer_.faces_.at(&face).resource + " ";
+      if (t.face != face_ || size != size_) {
+        s_ += "/" + writer_.faces_.at(t.face).resource + " ";
         AppendNumber(s_, size, 6);
         s_ += " Tf\n";
-        face_ = &face;
+        face_ = t.face;
         size_ = size;
       }
       // A condensed word keeps its glyphs in one run, narrowed by the text's
@@ -511,7 +507,9 @@ class Writer {
       // measured: the text lands where the layout put it.
       s_ += "1 0 0 -1 ";
       Point(t.x.value(), t.baseline.value());
-      s_ += " Tm<" + glyphs + ">Tj\n";
+      s_ += " Tm<";
+      for (const std::uint16_t glyph : t.glyphs) s_ += Hex4(glyph);
+      s_ += ">Tj\n";
     }
     void operator()(const report::ImageItem& i) {
       LeaveText();
@@ -579,7 +577,7 @@ class Writer {
     const Writer& writer_;
     std::string s_;
     bool in_text_ = false;
-    const FontFace* face_ = nullptr;
+    const report::GlyphFace* face_ = nullptr;
     double size_ = 0;
     double horizontal_scale_ = 1;  // a page starts at 100 Tz
     report::Rgb fill_ = report::kBlack;

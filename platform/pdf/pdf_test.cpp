@@ -231,10 +231,11 @@ TEST_F(Output, CondensedTextIsOneWordInsideItsBox) {
   const double box = 68;  // the item grid's ICMS base
   ASSERT_GT(natural, box * 1.5);
   report::Document doc = doc_;
-  doc.pages = {report::Page(1, {report::TextRun{report::Tenths(1000), report::Tenths(1000), font,
-                                                report::Tenths(box), value, box / natural},
-                                report::TextRun{report::Tenths(1000), report::Tenths(1100), font,
-                                                report::Tenths(natural), value}})};
+  doc.pages = {report::Page(
+      1, {report::TextRun{report::Tenths(1000), report::Tenths(1000), font, report::Tenths(box),
+                          value, box / natural, face.glyph_face, face.Glyphs(value)},
+          report::TextRun{report::Tenths(1000), report::Tenths(1100), font, report::Tenths(natural),
+                          value, 1, face.glyph_face, face.Glyphs(value)}})};
   const fs::path pdf = dir_ / "condensed.pdf";
   WritePdf(doc, pdf.string());
 
@@ -277,8 +278,8 @@ TEST_F(Output, TextBeyondWindows1252) {
   std::vector<report::PageItem> items;
   for (size_t i = 0; i < std::size(words); ++i) {
     const report::Tenths baseline(500 + 100 * static_cast<double>(i));
-    items.push_back(
-        report::TextRun{report::Tenths(500), baseline, font, face.Width(words[i]), words[i]});
+    items.push_back(report::TextRun{report::Tenths(500), baseline, font, face.Width(words[i]),
+                                    words[i], 1, face.glyph_face, face.Glyphs(words[i])});
   }
   report::Document doc = doc_;
   doc.pages = {report::Page(1, std::move(items))};
