@@ -598,14 +598,6 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 std::string PdfBytes(const report::Document& document) { return Writer(document).Write(); }
 
-void WritePdf(const report::Document& document, const std::string& path) {
-  const std::string bytes = PdfBytes(document);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw OutputError("Cannot write the PDF file " + path);
-  const bool written = WriteAll(fd, bytes);
-  if (::close(fd) != 0 || !written) throw OutputError("Cannot write the PDF file " + path);
-}
-
 PdfFileError::PdfFileError(std::string path, int error_number)
     : OutputError("Cannot write the PDF file " + path +
                   (error_number ? std::string(": ") + std::strerror(error_number) : "")),

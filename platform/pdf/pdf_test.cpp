@@ -3,10 +3,12 @@
 #include <QColor>
 #include <QImage>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -69,7 +71,7 @@ std::string RunCommand(const std::string& command) {
 
 TEST_F(Output, PdfTextSitsWhereTheLayoutPutIt) {
   const fs::path pdf = dir_ / "test.pdf";
-  WritePdf(doc_, pdf.string());
+  WritePdfFile(doc_, pdf.string());
   const std::vector<std::vector<e2e::PdfWord>> pages = e2e::PdfWords(pdf);
   ASSERT_EQ(pages.size(), doc_.pages.size());
   ASSERT_EQ(pages.size(), 2u);
@@ -184,7 +186,7 @@ TEST_F(Output, PdfShowsWhatThePainterPaints) {
   doc.pages = {report::Page(1, std::move(items))};
 
   const fs::path pdf = dir_ / "page.pdf";
-  WritePdf(doc, pdf.string());
+  WritePdfFile(doc, pdf.string());
   const double dpi = 127;  // one pixel per fifth of a millimetre
   RunCommand("pdftoppm -r 127 -png -singlefile '" + pdf.string() + "' '" +
              (dir_ / "poppler").string() + "'");
@@ -240,7 +242,7 @@ TEST_F(Output, CondensedTextIsOneWordInsideItsBox) {
           report::TextRun{report::Tenths(1000), report::Tenths(1100), font, report::Tenths(natural),
                           value, 1, face.glyph_face, face.Glyphs(value)}})};
   const fs::path pdf = dir_ / "condensed.pdf";
-  WritePdf(doc, pdf.string());
+  WritePdfFile(doc, pdf.string());
 
   const std::vector<std::vector<e2e::PdfWord>> pages = e2e::PdfWords(pdf);
   ASSERT_EQ(pages.size(), 1u);
@@ -287,7 +289,7 @@ TEST_F(Output, TextBeyondWindows1252) {
   report::Document doc = doc_;
   doc.pages = {report::Page(1, std::move(items))};
   const fs::path pdf = dir_ / "beyond.pdf";
-  WritePdf(doc, pdf.string());
+  WritePdfFile(doc, pdf.string());
 
   const std::vector<std::vector<e2e::PdfWord>> pages = e2e::PdfWords(pdf);
   ASSERT_EQ(pages.size(), 1u);
@@ -329,14 +331,16 @@ TEST_F(Output, ObjectsAreWrittenInTheOrderOfTheirNumbers) {
 TEST_F(Output, ReportsFilesItCannotWrite) {
   const std::string path = (dir_ / "missing" / "x.pdf").string();
   try {
-    WritePdf(doc_, path);
+    WritePdfFile(doc_, path);
     FAIL();
-  } catch (const OutputError& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot write the PDF file " + path);
+  } catch (const PdfFileError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot write the PDF file " + path + ": " + strerror(ENOENT));
+    EXPECT_EQ(e.path(), path);
+    EXPECT_EQ(e.error_number(), ENOENT);
   }
   report::Document empty;
   try {
-    WritePdf(empty, (dir_ / "empty.pdf").string());
+    WritePdfFile(empty, (dir_ / "empty.pdf").string());
     FAIL();
   } catch (const OutputError& e) {
     EXPECT_STREQ(e.what(), "The document has no page");
