@@ -129,7 +129,7 @@ TEST(RenderTest, EveryItemOfALongInvoiceIsInThePdf) {
   ASSERT_GE(sheets, 4);
   std::filesystem::create_directories(kOutput);
   const std::filesystem::path pdf = kOutput / "danfe-200-items.pdf";
-  platform::WritePdf(doc, pdf.string());
+  platform::WritePdfFile(doc, pdf.string());
   const std::string text = PdfText(pdf);
   ASSERT_FALSE(text.empty()) << "pdftotext gave nothing for " << pdf;
 

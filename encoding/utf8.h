@@ -68,6 +68,17 @@ inline void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+// A character in UTF-16 code units: one, or a surrogate pair beyond U+FFFF.
+inline void AppendUtf16(std::u16string& out, char32_t c) {
+  if (c < 0x10000) {
+    out += static_cast<char16_t>(c);
+    return;
+  }
+  c -= 0x10000;
+  out += static_cast<char16_t>(0xD800 + (c >> 10));
+  out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+}
+
 // The number of characters of the text.
 inline std::size_t CodePointCount(std::string_view text) {
   std::size_t count = 0;

@@ -51,6 +51,28 @@ TEST(Utf8Test, EncodesWhatItDecodes) {
   }
 }
 
+TEST(Utf8Test, Utf16UnitsOfACharacter) {
+  struct Case {
+    char32_t character;
+    std::u16string units;
+  };
+  const Case cases[] = {
+      {U'\0', {u'\0'}},
+      {U'A', {u'A'}},
+      {U'é', {u'é'}},
+      {U'\uFFFD', {u'\uFFFD'}},
+      {U'\uFFFF', {u'\uFFFF'}},
+      {U'\U00010000', {char16_t(0xD800), char16_t(0xDC00)}},
+      {U'\U0001F600', {char16_t(0xD83D), char16_t(0xDE00)}},
+      {U'\U0010FFFF', {char16_t(0xDBFF), char16_t(0xDFFF)}},
+  };
+  for (const Case& c : cases) {
+    std::u16string units = u"x";
+    AppendUtf16(units, c.character);
+    EXPECT_EQ(units, u"x" + c.units) << static_cast<unsigned>(c.character);
+  }
+}
+
 TEST(Utf8Test, CountsAndCutsByCharacters) {
   EXPECT_EQ(CodePointCount(""), 0u);
   EXPECT_EQ(CodePointCount("ação €"), 6u);

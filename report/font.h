@@ -3,11 +3,13 @@
 #include <array>
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "encoding/utf8.h"
 #include "report/units.h"
@@ -23,6 +25,16 @@ struct FontSpec {
   friend auto operator<=>(const FontSpec&, const FontSpec&) = default;
 };
 
+// The font file behind a measured face, as the program's font engine knows
+// it. The layout only hands it on, with the glyph ids it gives, to the
+// devices, which draw those glyphs without mapping the text again.
+class GlyphFace {
+ public:
+  virtual ~GlyphFace() = default;
+  // The glyph ids of the characters the face draws, in the text's order.
+  virtual std::vector<std::uint16_t> Glyphs(std::string_view text) const = 0;
+};
+
 // The measurements of one font at one size, in design units. Text is UTF-8.
 // The characters up to U+00FF, nearly all the text of the sheets, are a
 // table that measures without asking the font engine again; any other
@@ -32,6 +44,8 @@ struct FaceMetrics {
   Tenths descent;
   std::array<double, 256> latin1{};        // tenths of a millimetre per character
   std::function<double(char32_t)> beyond;  // characters above U+00FF; null: 0
+  // Null for an engine without font files (tests): its runs carry no glyphs.
+  const GlyphFace* glyph_face = nullptr;
 
   Tenths pitch() const { return ascent + descent; }
   double Advance(char32_t c) const {
@@ -50,6 +64,9 @@ struct FaceMetrics {
       }
     }
     return Tenths(w);
+  }
+  std::vector<std::uint16_t> Glyphs(std::string_view text) const {
+    return glyph_face ? glyph_face->Glyphs(text) : std::vector<std::uint16_t>{};
   }
 };
 

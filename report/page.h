@@ -46,6 +46,8 @@ struct Line {
 // advance the layout measured, times horizontal_scale; devices draw the same
 // font without kerning, its glyphs and advances condensed by
 // horizontal_scale, so a word condensed into its box stays one run of text.
+// The glyphs are the ones the layout measured, one per drawn character of
+// the text, in face's font file; the text stays for readers of the PDF.
 struct TextRun {
   Tenths x;
   Tenths baseline;
@@ -53,6 +55,8 @@ struct TextRun {
   Tenths width;
   std::string text;  // UTF-8
   double horizontal_scale = 1;
+  const GlyphFace* face = nullptr;  // null: measured without font files
+  std::vector<std::uint16_t> glyphs{};
 };
 
 // A picture scaled into dest and cut to clip.

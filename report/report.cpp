@@ -568,7 +568,7 @@ void Report::DrawText(TextElement& element, std::vector<TextLine> lines, std::si
       x = b.left + line.indent + (b.width - line.indent - line.width) / 2;
     }
     Emit(TextRun{x, line_top + face.ascent, element.drawn_font(), line.width, line.text,
-                 line.horizontal_scale});
+                 line.horizontal_scale, face.glyph_face, face.Glyphs(line.text)});
   }
   growth = std::max(growth, grown);
 }

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <variant>
 
-#include "encoding/utf8.h"
 #include "platform/gui/qt_font.h"
 
 namespace platform {
@@ -72,25 +71,22 @@ class Player {
     }
     // The glyphs at the advances the layout measured: no shaping, so the
     // text lands exactly where the layout put it.
-    const QtFace& face = FaceOf(t.font);
+    if (t.glyphs.empty()) return;
+    const QtFace& face = FaceOf(FontFace::Of(t));
     glyphs_.clear();
     positions_.clear();
     const double y = t.baseline.value() / scale;
     double x = t.x.value() / scale_x;
-    for (std::size_t at = 0; at < t.text.size();) {
-      const char32_t c = encoding::NextCodePoint(t.text, at);
-      if (!FontFace::Drawn(c)) continue;
-      glyphs_.append(face.Glyph(c));
+    for (const std::uint16_t glyph : t.glyphs) {
+      glyphs_.append(glyph);
       positions_.append(QPointF(x, y));
-      x += face.Advance(c);
+      x += face.Advance(glyph);
     }
-    if (!glyphs_.isEmpty()) {
-      QGlyphRun run;
-      run.setRawFont(face.raw);
-      run.setGlyphIndexes(glyphs_);
-      run.setPositions(positions_);
-      p_.drawGlyphRun(QPointF(0, 0), run);
-    }
+    QGlyphRun run;
+    run.setRawFont(face.raw);
+    run.setGlyphIndexes(glyphs_);
+    run.setPositions(positions_);
+    p_.drawGlyphRun(QPointF(0, 0), run);
   }
   void operator()(const report::ImageItem& i) {
     LeaveText();

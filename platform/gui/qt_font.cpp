@@ -3,13 +3,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <utility>
 
 namespace platform {
 namespace {
 
-std::unique_ptr<QtFace> LoadFace(const report::FontSpec& wanted) {
-  const FontFace& file = FontFaceOf(wanted);
+std::unique_ptr<QtFace> LoadFace(const FontFace& file) {
   auto face = std::make_unique<QtFace>();
   face->raw = QRawFont(QString::fromStdString(file.path), kEmPixels, QFont::PreferNoHinting);
   if (!face->raw.isValid()) throw FontError("Qt cannot read the font file " + file.path);
@@ -20,14 +18,14 @@ std::unique_ptr<QtFace> LoadFace(const report::FontSpec& wanted) {
 
 }  // namespace
 
-const QtFace& FaceOf(const report::FontSpec& font) {
+const QtFace& FaceOf(const FontFace& file) {
   static std::mutex mutex;
   // Kept to the end of the process, like the application object the faces
-  // belong to.
-  static auto* faces = new std::map<std::pair<std::string, bool>, std::unique_ptr<QtFace>>;
+  // belong to and the font files they read.
+  static auto* faces = new std::map<const FontFace*, std::unique_ptr<QtFace>>;
   const std::lock_guard lock(mutex);
-  std::unique_ptr<QtFace>& face = (*faces)[{font.name, font.bold}];
-  if (!face) face = LoadFace(font);
+  std::unique_ptr<QtFace>& face = (*faces)[&file];
+  if (!face) face = LoadFace(file);
   return *face;
 }
 

@@ -23,14 +23,12 @@ struct QtFace {
   const FontFace* file = nullptr;
   double scale = 0;  // pixels at kEmPixels per font unit
 
-  // Characters that FontFace::Drawn refuses draw nothing.
-  quint32 Glyph(char32_t c) const { return file->Glyph(c); }
-  double Advance(char32_t c) const { return file->font.Advance(file->Glyph(c)) * scale; }
+  double Advance(std::uint16_t glyph) const { return file->font.Advance(glyph) * scale; }
 };
 
-// The face of a layout font, loaded on first use and kept for the process.
-// Needs a Qt GUI application object. Throws FontError when the font file
-// cannot be found or read.
-const QtFace& FaceOf(const report::FontSpec& font);
+// The face of a font file, loaded on first use and kept for the process.
+// Needs a Qt GUI application object. Throws FontError when Qt cannot read
+// the file.
+const QtFace& FaceOf(const FontFace& file);
 
 }  // namespace platform

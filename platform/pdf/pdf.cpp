@@ -8,46 +8,35 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "encoding/utf8.h"
+#include "platform/pdf/pdf_syntax.h"
 #include "platform/pdf/truetype.h"
 
 namespace platform {
 
 namespace {
 
+using pdf::AppendHex4;
+using pdf::AppendInt;
+using pdf::AppendName;
+using pdf::AppendNumber;
+using pdf::AppendRef;
+using pdf::AppendTextString;
+using pdf::AppendUtf16Hex;
+using pdf::Ref;
+
 // PDF points per tenth of a millimetre.
 constexpr double kPointsPerTenth = 72.0 / 254.0;
-
-// Locale-independent numbers, shortest fixed form with at most `decimals`.
-void AppendNumber(std::string& out, double value, int decimals = 4) {
-  char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
-  if (text.find('.') != std::string_view::npos) {
-    while (text.back() == '0') text.remove_suffix(1);
-    if (text.back() == '.') text.remove_suffix(1);
-  }
-  if (text == "-0") text = "0";
-  out += text;
-}
-
-void AppendInt(std::string& out, long long value) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, result.ptr);
-}
 
 std::string Deflate(std::string_view data) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
@@ -61,72 +50,22 @@ std::string Deflate(std::string_view data) {
   return out;
 }
 
-// A text string of the document information: ASCII as it is, anything else
-// as UTF-16 with a byte-order mark.
-std::string TextString(const std::string& utf8) {
-  const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) {
-    return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
-  });
-  if (ascii) {
-    std::string out = "(";
-    for (char c : utf8) {
-      if (c == '(' || c == ')' || c == '\\') out += '\\';
-      out += c;
-    }
-    return out + ")";
-  }
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "<FEFF";
-  auto unit = [&](unsigned u) {
-    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(u >> shift) & 0xF];
-  };
-  // The title comes from our own code, so it is valid UTF-8.
-  for (size_t i = 0; i < utf8.size();) {
-    const auto byte = static_cast<unsigned char>(utf8[i]);
-    const int length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-    char32_t code = length == 1 ? byte : byte & (0x7F >> length);
-    for (int k = 1; k < length && i + k < utf8.size(); ++k)
-      code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    i += static_cast<size_t>(length);
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      unit(0xD800 + (code >> 10));
-      unit(0xDC00 + (code & 0x3FF));
-    } else {
-      unit(code);
-    }
-  }
-  return out + ">";
-}
-
-std::string Hex4(unsigned value) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out(4, '0');
-  for (int i = 3; i >= 0; --i, value >>= 4) out[i] = kHex[value & 0xF];
-  return out;
-}
-
-// A character in UTF-16, as a ToUnicode map writes it: a surrogate pair
-// beyond U+FFFF.
-std::string Utf16Hex(char32_t c) {
-  if (c < 0x10000) return Hex4(c);
-  c -= 0x10000;
-  return Hex4(0xD800 + (c >> 10)) + Hex4(0xDC00 + (c & 0x3FF));
-}
-
 // A face as the file uses it: the glyphs its text needs.
 struct UsedFace {
+  struct Objects {
+    Ref type0, descendant, descriptor, file, to_unicode;
+  };
   const FontFace* face = nullptr;
   std::string resource;                      // F1, F2, ...
   std::map<std::uint16_t, char32_t> glyphs;  // glyph -> the character it shows first
-  int first_object = 0;  // Type0 font; then CIDFont, descriptor, file, ToUnicode
+  Objects objects;
 };
 
 struct UsedImage {
   const report::Picture* picture = nullptr;
   std::string resource;  // Im1, Im2, ...
-  int object = 0;        // the image; its soft mask, if any, follows
-  bool has_mask = false;
+  Ref object;
+  std::optional<Ref> mask;  // the alpha channel of a picture that is not opaque
 };
 
 const void* PictureKey(const report::Picture& picture) {
@@ -146,30 +85,39 @@ class Writer {
   std::string Write() {
     if (document_.pages.empty()) throw OutputError("The document has no page");
     CollectResources();
+    for (std::size_t i = 0; i < document_.pages.size(); ++i) {
+      pages_.push_back({NewObject(), NewObject()});
+    }
     out_ = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
     WriteCatalog();
     for (const UsedFace* face : InFirstUse(faces_)) WriteFont(*face);
     for (const UsedImage* image : InFirstUse(images_)) WriteImage(*image);
-    for (size_t i = 0; i < document_.pages.size(); ++i) WritePage(i);
+    for (std::size_t i = 0; i < document_.pages.size(); ++i) WritePage(i);
     WriteTrailer();
     return std::move(out_);
   }
 
  private:
-  static constexpr int kCatalog = 1;
-  static constexpr int kPages = 2;
-  static constexpr int kInfo = 3;
-  static constexpr int kResources = 4;
+  struct PageObjects {
+    Ref page, content;
+  };
+
+  Ref NewObject() {
+    offsets_.push_back(0);
+    return Ref{static_cast<int>(offsets_.size()) - 1};
+  }
 
   void CollectResources() {
-    int next = kResources + 1;
     for (const report::Page& page : document_.pages) {
       for (const report::PageItem& item : page.items()) {
         if (const auto* text = std::get_if<report::TextRun>(&item)) {
-          UsedFace& used = FaceFor(text->font, next);
-          for (std::size_t at = 0; at < text->text.size();) {
+          UsedFace& used = FaceFor(*text);
+          // The run's glyphs are its drawn characters in order; each glyph
+          // reads as the first character it was seen for.
+          std::size_t glyph = 0;
+          for (std::size_t at = 0; at < text->text.size() && glyph < text->glyphs.size();) {
             const char32_t c = encoding::NextCodePoint(text->text, at);
-            if (FontFace::Drawn(c)) used.glyphs.try_emplace(used.face->Glyph(c), c);
+            if (FontFace::Drawn(c)) used.glyphs.try_emplace(text->glyphs[glyph++], c);
           }
         } else if (const auto* image = std::get_if<report::ImageItem>(&item)) {
           if (image->picture.empty()) continue;
@@ -178,15 +126,12 @@ class Writer {
           UsedImage& used = it->second;
           used.picture = &image->picture;
           used.resource = "Im" + std::to_string(images_.size());
-          used.object = next++;
-          if (const report::RgbaImage* rgba = image->picture.rgba()) {
-            used.has_mask = HasTransparency(*rgba);
-            if (used.has_mask) ++next;
-          }
+          used.object = NewObject();
+          const report::RgbaImage* rgba = image->picture.rgba();
+          if (rgba && HasTransparency(*rgba)) used.mask = NewObject();
         }
       }
     }
-    first_page_object_ = next;
   }
 
   // Faces and images are looked up by address, but written in the order the
@@ -200,37 +145,32 @@ class Writer {
               [](const Used* a, const Used* b) { return FirstObject(*a) < FirstObject(*b); });
     return order;
   }
-  static int FirstObject(const UsedFace& face) { return face.first_object; }
-  static int FirstObject(const UsedImage& image) { return image.object; }
+  static Ref FirstObject(const UsedFace& face) { return face.objects.type0; }
+  static Ref FirstObject(const UsedImage& image) { return image.object; }
 
-  UsedFace& FaceFor(const report::FontSpec& font, int& next) {
-    const FontFace& face = FontFaceOf(font);
-    auto [it, added] = faces_.try_emplace(&face);
+  UsedFace& FaceFor(const report::TextRun& run) {
+    auto [it, added] = faces_.try_emplace(run.face);
     if (added) {
-      it->second.face = &face;
+      it->second.face = &FontFace::Of(run);
       it->second.resource = "F" + std::to_string(faces_.size());
-      it->second.first_object = next;
-      next += 5;
+      // Braces number them in order.
+      it->second.objects = {NewObject(), NewObject(), NewObject(), NewObject(), NewObject()};
     }
     return it->second;
   }
 
-  void BeginObject(int number) {
-    if (static_cast<int>(offsets_.size()) <= number) offsets_.resize(number + 1, 0);
-    offsets_[number] = out_.size();
-    AppendInt(out_, number);
+  void BeginObject(Ref ref) {
+    offsets_.at(static_cast<std::size_t>(ref.number)) = out_.size();
+    AppendInt(out_, ref.number);
     out_ += " 0 obj\n";
   }
   void EndObject() { out_ += "\nendobj\n"; }
 
   // A stream object; `dictionary` holds the entries besides the length.
-  void WriteStream(int number, const std::string& dictionary, std::string_view data,
-                   bool compress = true) {
-    const std::string packed = compress ? Deflate(data) : std::string(data);
-    BeginObject(number);
-    out_ += "<<" + dictionary;
-    if (compress) out_ += "/Filter/FlateDecode";
-    out_ += "/Length ";
+  void WriteStream(Ref ref, const std::string& dictionary, std::string_view data) {
+    const std::string packed = Deflate(data);
+    BeginObject(ref);
+    out_ += "<<" + dictionary + "/Filter/FlateDecode/Length ";
     AppendInt(out_, static_cast<long long>(packed.size()));
     out_ += ">>\nstream\n";
     out_ += packed;
@@ -238,45 +178,50 @@ class Writer {
     EndObject();
   }
 
-  void WriteCatalog() {
-    BeginObject(kCatalog);
-    out_ += "<</Type/Catalog/Pages 2 0 R>>";
-    EndObject();
-
-    BeginObject(kPages);
-    out_ += "<</Type/Pages/Kids[";
-    for (size_t i = 0; i < document_.pages.size(); ++i) {
-      if (i > 0) out_ += ' ';
-      AppendInt(out_, first_page_object_ + 2 * static_cast<int>(i));
-      out_ += " 0 R";
+  // Entries of a dictionary: /Name ref for each of `used`.
+  template <typename Used>
+  void AppendResourceRefs(const std::map<const void*, Used>& used) {
+    for (const Used* u : InFirstUse(used)) {
+      AppendName(out_, u->resource);
+      out_ += ' ';
+      AppendRef(out_, FirstObject(*u));
     }
-    out_ += "]/Count ";
-    AppendInt(out_, static_cast<long long>(document_.pages.size()));
+  }
+
+  void WriteCatalog() {
+    BeginObject(catalog_);
+    out_ += "<</Type/Catalog/Pages ";
+    AppendRef(out_, page_tree_);
     out_ += ">>";
     EndObject();
 
-    BeginObject(kInfo);
-    out_ += "<</Title" + TextString(document_.title) + "/Creator(danfe)/Producer(danfe)>>";
+    BeginObject(page_tree_);
+    out_ += "<</Type/Pages/Kids[";
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+      if (i > 0) out_ += ' ';
+      AppendRef(out_, pages_[i].page);
+    }
+    out_ += "]/Count ";
+    AppendInt(out_, static_cast<long long>(pages_.size()));
+    out_ += ">>";
     EndObject();
 
-    BeginObject(kResources);
+    BeginObject(info_);
+    out_ += "<</Title";
+    AppendTextString(out_, document_.title);
+    out_ += "/Creator(danfe)/Producer(danfe)>>";
+    EndObject();
+
+    BeginObject(resources_);
     out_ += "<</ProcSet[/PDF/Text/ImageB/ImageC]";
     if (!faces_.empty()) {
       out_ += "/Font<<";
-      for (const UsedFace* face : InFirstUse(faces_)) {
-        out_ += "/" + face->resource + " ";
-        AppendInt(out_, face->first_object);
-        out_ += " 0 R";
-      }
+      AppendResourceRefs(faces_);
       out_ += ">>";
     }
     if (!images_.empty()) {
       out_ += "/XObject<<";
-      for (const UsedImage* image : InFirstUse(images_)) {
-        out_ += "/" + image->resource + " ";
-        AppendInt(out_, image->object);
-        out_ += " 0 R";
-      }
+      AppendResourceRefs(images_);
       out_ += ">>";
     }
     out_ += ">>";
@@ -298,22 +243,23 @@ class Writer {
   void WriteFont(const UsedFace& used) {
     const TrueTypeFont& font = used.face->font;
     const double to_thousandths = 1000.0 / font.units_per_em();
-    const std::string name = SubsetTag(used) + "+" + font.postscript_name();
-    const int n = used.first_object;
+    std::string name;
+    AppendName(name, SubsetTag(used) + "+" + font.postscript_name());
+    const UsedFace::Objects& objects = used.objects;
 
-    BeginObject(n);
-    out_ += "<</Type/Font/Subtype/Type0/BaseFont/" + name + "/Encoding/Identity-H/DescendantFonts[";
-    AppendInt(out_, n + 1);
-    out_ += " 0 R]/ToUnicode ";
-    AppendInt(out_, n + 4);
-    out_ += " 0 R>>";
+    BeginObject(objects.type0);
+    out_ += "<</Type/Font/Subtype/Type0/BaseFont" + name + "/Encoding/Identity-H/DescendantFonts[";
+    AppendRef(out_, objects.descendant);
+    out_ += "]/ToUnicode ";
+    AppendRef(out_, objects.to_unicode);
+    out_ += ">>";
     EndObject();
 
-    BeginObject(n + 1);
-    out_ += "<</Type/Font/Subtype/CIDFontType2/BaseFont/" + name +
+    BeginObject(objects.descendant);
+    out_ += "<</Type/Font/Subtype/CIDFontType2/BaseFont" + name +
             "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>/FontDescriptor ";
-    AppendInt(out_, n + 2);
-    out_ += " 0 R/CIDToGIDMap/Identity/DW 0/W[";
+    AppendRef(out_, objects.descriptor);
+    out_ += "/CIDToGIDMap/Identity/DW 0/W[";
     for (const auto& [glyph, code] : used.glyphs) {
       AppendInt(out_, glyph);
       out_ += '[';
@@ -323,10 +269,10 @@ class Writer {
     out_ += "]>>";
     EndObject();
 
-    BeginObject(n + 2);
-    out_ += "<</Type/FontDescriptor/FontName/" + name + "/Flags 34/FontBBox[";
+    BeginObject(objects.descriptor);
+    out_ += "<</Type/FontDescriptor/FontName" + name + "/Flags 34/FontBBox[";
     const std::array<int, 4> box = font.bbox();
-    for (size_t i = 0; i < box.size(); ++i) {
+    for (std::size_t i = 0; i < box.size(); ++i) {
       if (i > 0) out_ += ' ';
       AppendNumber(out_, box[i] * to_thousandths);
     }
@@ -339,8 +285,8 @@ class Writer {
     out_ += "/CapHeight ";
     AppendNumber(out_, font.cap_height() * to_thousandths);
     out_ += "/StemV 80/FontFile2 ";
-    AppendInt(out_, n + 3);
-    out_ += " 0 R>>";
+    AppendRef(out_, objects.file);
+    out_ += ">>";
     EndObject();
 
     std::vector<std::uint16_t> glyphs;
@@ -348,9 +294,9 @@ class Writer {
     const std::string subset = font.Subset(glyphs);
     std::string dictionary = "/Length1 ";
     AppendInt(dictionary, static_cast<long long>(subset.size()));
-    WriteStream(n + 3, dictionary, subset);
+    WriteStream(objects.file, dictionary, subset);
 
-    WriteStream(n + 4, "", ToUnicode(used));
+    WriteStream(objects.to_unicode, "", ToUnicode(used));
   }
 
   static std::string ToUnicode(const UsedFace& used) {
@@ -361,12 +307,16 @@ class Writer {
         "1 begincodespacerange\n<0000><FFFF>\nendcodespacerange\n";
     std::vector<std::pair<std::uint16_t, char32_t>> entries(used.glyphs.begin(), used.glyphs.end());
     // At most 100 entries per block.
-    for (size_t start = 0; start < entries.size(); start += 100) {
-      const size_t end = std::min(entries.size(), start + 100);
+    for (std::size_t start = 0; start < entries.size(); start += 100) {
+      const std::size_t end = std::min(entries.size(), start + 100);
       AppendInt(cmap, static_cast<long long>(end - start));
       cmap += " beginbfchar\n";
-      for (size_t i = start; i < end; ++i) {
-        cmap += "<" + Hex4(entries[i].first) + "><" + Utf16Hex(entries[i].second) + ">\n";
+      for (std::size_t i = start; i < end; ++i) {
+        cmap += '<';
+        AppendHex4(cmap, entries[i].first);
+        cmap += "><";
+        AppendUtf16Hex(cmap, entries[i].second);
+        cmap += ">\n";
       }
       cmap += "endbfchar\n";
     }
@@ -374,30 +324,37 @@ class Writer {
     return cmap;
   }
 
+  static std::string ImageDictionary(int width, int height, std::string_view color) {
+    std::string dictionary = "/Type/XObject/Subtype/Image/Width ";
+    AppendInt(dictionary, width);
+    dictionary += "/Height ";
+    AppendInt(dictionary, height);
+    dictionary += color;
+    return dictionary;
+  }
+
   void WriteImage(const UsedImage& used) {
     const report::Picture& picture = *used.picture;
-    std::string dictionary = "/Type/XObject/Subtype/Image/Width ";
-    AppendInt(dictionary, picture.width());
-    dictionary += "/Height ";
-    AppendInt(dictionary, picture.height());
     if (const report::MonoBitmap* mono = picture.mono()) {
       // A set bit is black.
-      dictionary += "/ColorSpace/DeviceGray/BitsPerComponent 1/Decode[1 0]";
-      const size_t row = (static_cast<size_t>(mono->width()) + 7) / 8;
+      const std::size_t row = (static_cast<std::size_t>(mono->width()) + 7) / 8;
       std::string bits;
-      bits.reserve(row * static_cast<size_t>(mono->height()));
+      bits.reserve(row * static_cast<std::size_t>(mono->height()));
       for (int y = 0; y < mono->height(); ++y) {
         bits.append(reinterpret_cast<const char*>(mono->row(y)), row);
       }
-      WriteStream(used.object, dictionary, bits);
+      WriteStream(used.object,
+                  ImageDictionary(mono->width(), mono->height(),
+                                  "/ColorSpace/DeviceGray/BitsPerComponent 1/Decode[1 0]"),
+                  bits);
       return;
     }
     const report::RgbaImage& rgba = *picture.rgba();
-    dictionary += "/ColorSpace/DeviceRGB/BitsPerComponent 8";
-    if (used.has_mask) {
+    std::string dictionary =
+        ImageDictionary(rgba.width, rgba.height, "/ColorSpace/DeviceRGB/BitsPerComponent 8");
+    if (used.mask) {
       dictionary += "/SMask ";
-      AppendInt(dictionary, used.object + 1);
-      dictionary += " 0 R";
+      AppendRef(dictionary, *used.mask);
     }
     std::string rgb;
     rgb.reserve(rgba.pixels.size() * 3);
@@ -407,30 +364,31 @@ class Writer {
       rgb += static_cast<char>(p & 0xFF);
     }
     WriteStream(used.object, dictionary, rgb);
-    if (!used.has_mask) return;
+    if (!used.mask) return;
     std::string alpha;
     alpha.reserve(rgba.pixels.size());
     for (const std::uint32_t p : rgba.pixels) alpha += static_cast<char>(p >> 24);
-    std::string mask = "/Type/XObject/Subtype/Image/Width ";
-    AppendInt(mask, rgba.width);
-    mask += "/Height ";
-    AppendInt(mask, rgba.height);
-    mask += "/ColorSpace/DeviceGray/BitsPerComponent 8";
-    WriteStream(used.object + 1, mask, alpha);
+    WriteStream(
+        *used.mask,
+        ImageDictionary(rgba.width, rgba.height, "/ColorSpace/DeviceGray/BitsPerComponent 8"),
+        alpha);
   }
 
-  void WritePage(size_t index) {
-    const int page_object = first_page_object_ + 2 * static_cast<int>(index);
-    BeginObject(page_object);
-    out_ += "<</Type/Page/Parent 2 0 R/MediaBox[0 0 ";
+  void WritePage(std::size_t index) {
+    BeginObject(pages_[index].page);
+    out_ += "<</Type/Page/Parent ";
+    AppendRef(out_, page_tree_);
+    out_ += "/MediaBox[0 0 ";
     AppendNumber(out_, document_.page_width.value() * kPointsPerTenth);
     out_ += ' ';
     AppendNumber(out_, document_.page_height.value() * kPointsPerTenth);
-    out_ += "]/Resources 4 0 R/Contents ";
-    AppendInt(out_, page_object + 1);
-    out_ += " 0 R>>";
+    out_ += "]/Resources ";
+    AppendRef(out_, resources_);
+    out_ += "/Contents ";
+    AppendRef(out_, pages_[index].content);
+    out_ += ">>";
     EndObject();
-    WriteStream(page_object + 1, "", Content(document_.pages[index]));
+    WriteStream(pages_[index].content, "", Content(document_.pages[index]));
   }
 
   // The page's display list in tenths of a millimetre from the top-left
@@ -480,24 +438,19 @@ class Writer {
       s_ += " l S\n";
     }
     void operator()(const report::TextRun& t) {
-      const FontFace& face = FontFaceOf(t.font);
-      std::string glyphs;
-      for (std::size_t at = 0; at < t.text.size();) {
-        const char32_t c = encoding::NextCodePoint(t.text, at);
-        if (FontFace::Drawn(c)) glyphs += Hex4(face.Glyph(c));
-      }
-      if (glyphs.empty()) return;
+      if (t.glyphs.empty()) return;
       if (!in_text_) {
         SetFill(report::kBlack);
         s_ += "BT\n";
         in_text_ = true;
       }
       const double size = t.font.size * 254.0 / 72.0;
-      if (&face != face_ || size != size_) {
-        s_ += "/" + writer_.faces_.at(&face).resource + " ";
+      if (t.face != face_ || size != size_) {
+        AppendName(s_, writer_.faces_.at(t.face).resource);
+        s_ += ' ';
         AppendNumber(s_, size, 6);
         s_ += " Tf\n";
-        face_ = &face;
+        face_ = t.face;
         size_ = size;
       }
       // A condensed word keeps its glyphs in one run, narrowed by the text's
@@ -511,7 +464,9 @@ class Writer {
       // measured: the text lands where the layout put it.
       s_ += "1 0 0 -1 ";
       Point(t.x.value(), t.baseline.value());
-      s_ += " Tm<" + glyphs + ">Tj\n";
+      s_ += " Tm<";
+      for (const std::uint16_t glyph : t.glyphs) AppendHex4(s_, glyph);
+      s_ += ">Tj\n";
     }
     void operator()(const report::ImageItem& i) {
       LeaveText();
@@ -524,7 +479,9 @@ class Writer {
       AppendNumber(s_, -i.dest.height.value());
       s_ += ' ';
       Point(i.dest.left.value(), i.dest.bottom().value());
-      s_ += " cm/" + writer_.images_.at(PictureKey(i.picture)).resource + " Do Q\n";
+      s_ += " cm";
+      AppendName(s_, writer_.images_.at(PictureKey(i.picture)).resource);
+      s_ += " Do Q\n";
     }
 
    private:
@@ -579,7 +536,7 @@ class Writer {
     const Writer& writer_;
     std::string s_;
     bool in_text_ = false;
-    const FontFace* face_ = nullptr;
+    const report::GlyphFace* face_ = nullptr;
     double size_ = 0;
     double horizontal_scale_ = 1;  // a page starts at 100 Tz
     report::Rgb fill_ = report::kBlack;
@@ -587,28 +544,40 @@ class Writer {
   };
 
   void WriteTrailer() {
-    const size_t xref = out_.size();
-    const int count = static_cast<int>(offsets_.size());
+    const std::size_t xref = out_.size();
     out_ += "xref\n0 ";
-    AppendInt(out_, count);
+    AppendInt(out_, static_cast<long long>(offsets_.size()));
     out_ += "\n0000000000 65535 f \n";
-    char line[21];
-    for (int i = 1; i < count; ++i) {
-      std::snprintf(line, sizeof line, "%010zu 00000 n \n", offsets_[i]);
-      out_.append(line, 20);
+    for (std::size_t i = 1; i < offsets_.size(); ++i) {
+      // Ten digits, zero-padded.
+      const std::size_t at = out_.size();
+      out_ += "0000000000 00000 n \n";
+      std::string digits;
+      AppendInt(digits, static_cast<long long>(offsets_[i]));
+      out_.replace(at + 10 - digits.size(), digits.size(), digits);
     }
     out_ += "trailer\n<</Size ";
-    AppendInt(out_, count);
-    out_ += "/Root 1 0 R/Info 3 0 R>>\nstartxref\n";
+    AppendInt(out_, static_cast<long long>(offsets_.size()));
+    out_ += "/Root ";
+    AppendRef(out_, catalog_);
+    out_ += "/Info ";
+    AppendRef(out_, info_);
+    out_ += ">>\nstartxref\n";
     AppendInt(out_, static_cast<long long>(xref));
     out_ += "\n%%EOF\n";
   }
 
   const report::Document& document_;
+  // Object 0 is the free head of the cross-reference table; the four
+  // document-wide objects come first.
+  std::vector<std::size_t> offsets_{0};
+  const Ref catalog_ = NewObject();
+  const Ref page_tree_ = NewObject();
+  const Ref info_ = NewObject();
+  const Ref resources_ = NewObject();  // shared by every page
   std::map<const void*, UsedFace> faces_;
   std::map<const void*, UsedImage> images_;
-  int first_page_object_ = 0;
-  std::vector<size_t> offsets_;
+  std::vector<PageObjects> pages_;
   std::string out_;
 };
 
@@ -628,14 +597,6 @@ bool WriteAll(int fd, std::string_view bytes) {
 }  // namespace
 
 std::string PdfBytes(const report::Document& document) { return Writer(document).Write(); }
-
-void WritePdf(const report::Document& document, const std::string& path) {
-  const std::string bytes = PdfBytes(document);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw OutputError("Cannot write the PDF file " + path);
-  const bool written = WriteAll(fd, bytes);
-  if (::close(fd) != 0 || !written) throw OutputError("Cannot write the PDF file " + path);
-}
 
 PdfFileError::PdfFileError(std::string path, int error_number)
     : OutputError("Cannot write the PDF file " + path +

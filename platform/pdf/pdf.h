@@ -35,12 +35,10 @@ class PdfFileError : public OutputError {
 // when a font file cannot be found or read.
 std::string PdfBytes(const report::Document& document);
 
-// PdfBytes into a file. Throws OutputError when the file cannot be written.
-void WritePdf(const report::Document& document, const std::string& path);
-
-// The same, written atomically: into a temporary file in the target's
-// folder, then renamed over the target, so that a reader never sees half a
-// PDF and a failure leaves an earlier file untouched. Throws PdfFileError.
+// PdfBytes into a file, written atomically: into a temporary file in the
+// target's folder, then renamed over the target, so that a reader never sees
+// half a PDF and a failure leaves an earlier file untouched. Throws
+// PdfFileError.
 void WritePdfFile(const report::Document& document, const std::string& path);
 
 }  // namespace platform

@@ -3,11 +3,15 @@
 #include <QColor>
 #include <QImage>
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -16,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/pdf/pdf_syntax.h"
 #include "platform/pdf/truetype.h"
 #include "tests/support/gui.h"
 #include "tests/support/harness.h"
@@ -65,7 +70,7 @@ std::string RunCommand(const std::string& command) {
 
 TEST_F(Output, PdfTextSitsWhereTheLayoutPutIt) {
   const fs::path pdf = dir_ / "test.pdf";
-  WritePdf(doc_, pdf.string());
+  WritePdfFile(doc_, pdf.string());
   const std::vector<std::vector<e2e::PdfWord>> pages = e2e::PdfWords(pdf);
   ASSERT_EQ(pages.size(), doc_.pages.size());
   ASSERT_EQ(pages.size(), 2u);
@@ -180,7 +185,7 @@ TEST_F(Output, PdfShowsWhatThePainterPaints) {
   doc.pages = {report::Page(1, std::move(items))};
 
   const fs::path pdf = dir_ / "page.pdf";
-  WritePdf(doc, pdf.string());
+  WritePdfFile(doc, pdf.string());
   const double dpi = 127;  // one pixel per fifth of a millimetre
   RunCommand("pdftoppm -r 127 -png -singlefile '" + pdf.string() + "' '" +
              (dir_ / "poppler").string() + "'");
@@ -230,12 +235,13 @@ TEST_F(Output, CondensedTextIsOneWordInsideItsBox) {
   const double box = 68;  // the item grid's ICMS base
   ASSERT_GT(natural, box * 1.5);
   report::Document doc = doc_;
-  doc.pages = {report::Page(1, {report::TextRun{report::Tenths(1000), report::Tenths(1000), font,
-                                                report::Tenths(box), value, box / natural},
-                                report::TextRun{report::Tenths(1000), report::Tenths(1100), font,
-                                                report::Tenths(natural), value}})};
+  doc.pages = {report::Page(
+      1, {report::TextRun{report::Tenths(1000), report::Tenths(1000), font, report::Tenths(box),
+                          value, box / natural, face.glyph_face, face.Glyphs(value)},
+          report::TextRun{report::Tenths(1000), report::Tenths(1100), font, report::Tenths(natural),
+                          value, 1, face.glyph_face, face.Glyphs(value)}})};
   const fs::path pdf = dir_ / "condensed.pdf";
-  WritePdf(doc, pdf.string());
+  WritePdfFile(doc, pdf.string());
 
   const std::vector<std::vector<e2e::PdfWord>> pages = e2e::PdfWords(pdf);
   ASSERT_EQ(pages.size(), 1u);
@@ -276,13 +282,13 @@ TEST_F(Output, TextBeyondWindows1252) {
   std::vector<report::PageItem> items;
   for (size_t i = 0; i < std::size(words); ++i) {
     const report::Tenths baseline(500 + 100 * static_cast<double>(i));
-    items.push_back(
-        report::TextRun{report::Tenths(500), baseline, font, face.Width(words[i]), words[i]});
+    items.push_back(report::TextRun{report::Tenths(500), baseline, font, face.Width(words[i]),
+                                    words[i], 1, face.glyph_face, face.Glyphs(words[i])});
   }
   report::Document doc = doc_;
   doc.pages = {report::Page(1, std::move(items))};
   const fs::path pdf = dir_ / "beyond.pdf";
-  WritePdf(doc, pdf.string());
+  WritePdfFile(doc, pdf.string());
 
   const std::vector<std::vector<e2e::PdfWord>> pages = e2e::PdfWords(pdf);
   ASSERT_EQ(pages.size(), 1u);
@@ -324,17 +330,170 @@ TEST_F(Output, ObjectsAreWrittenInTheOrderOfTheirNumbers) {
 TEST_F(Output, ReportsFilesItCannotWrite) {
   const std::string path = (dir_ / "missing" / "x.pdf").string();
   try {
-    WritePdf(doc_, path);
+    WritePdfFile(doc_, path);
     FAIL();
-  } catch (const OutputError& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot write the PDF file " + path);
+  } catch (const PdfFileError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot write the PDF file " + path + ": " + strerror(ENOENT));
+    EXPECT_EQ(e.path(), path);
+    EXPECT_EQ(e.error_number(), ENOENT);
   }
   report::Document empty;
   try {
-    WritePdf(empty, (dir_ / "empty.pdf").string());
+    WritePdfFile(empty, (dir_ / "empty.pdf").string());
     FAIL();
   } catch (const OutputError& e) {
     EXPECT_STREQ(e.what(), "The document has no page");
+  }
+}
+
+// The syntax the writer is made of, byte for byte.
+TEST(PdfSyntax, Numbers) {
+  struct Case {
+    double value;
+    int decimals;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {0, 4, "0"},
+      {-0.0, 4, "0"},
+      {-0.00001, 4, "0"},
+      {0.00004, 4, "0"},
+      {0.00005, 4, "0.0001"},
+      {1, 4, "1"},
+      {100, 4, "100"},
+      {-12.5, 4, "-12.5"},
+      {0.1, 4, "0.1"},
+      {1.23456, 4, "1.2346"},
+      {-1.23456, 4, "-1.2346"},
+      {595.2755905511812, 4, "595.2756"},
+      {72.0 / 254.0, 8, "0.28346457"},
+      {2.5, 0, "2"},
+      {3.5, 0, "4"},
+      // The largest amount of the invoice, as a double holds it.
+      {99999999999999.99, 4, "99999999999999.9844"},
+      {std::ldexp(1.0, 100), 4, "1267650600228229401496703205376"},
+      {-std::ldexp(1.0, 100), 8, "-1267650600228229401496703205376"},
+      {3.403e38, 20, "340299999999999993642572978492905881600"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "x";
+    pdf::AppendNumber(out, c.value, c.decimals);
+    EXPECT_EQ(out, "x" + c.bytes) << c.value;
+  }
+  // No digits at all rather than a broken file.
+  struct Refused {
+    double value;
+    std::string message;
+  };
+  const Refused refused[] = {
+      {1e300, "Cannot write the number 1e+300 into a PDF file"},
+      {-3.5e38, "Cannot write the number -3.5e+38 into a PDF file"},
+      {std::numeric_limits<double>::infinity(), "Cannot write the number inf into a PDF file"},
+      {std::numeric_limits<double>::quiet_NaN(), "Cannot write the number nan into a PDF file"},
+  };
+  for (const Refused& c : refused) {
+    std::string out;
+    try {
+      pdf::AppendNumber(out, c.value);
+      ADD_FAILURE() << c.value;
+    } catch (const OutputError& e) {
+      EXPECT_EQ(e.what(), c.message);
+    }
+  }
+  struct IntCase {
+    long long value;
+    std::string bytes;
+  };
+  const IntCase ints[] = {
+      {0, "0"}, {-1, "-1"}, {2147483647, "2147483647"}, {LLONG_MIN, "-9223372036854775808"}};
+  for (const IntCase& c : ints) {
+    std::string out = "x";
+    pdf::AppendInt(out, c.value);
+    EXPECT_EQ(out, "x" + c.bytes) << c.value;
+  }
+}
+
+TEST(PdfSyntax, Names) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"", "/"},
+      {"F1", "/F1"},
+      {"ABCDEF+LiberationSerif-Bold", "/ABCDEF+LiberationSerif-Bold"},
+      {"!~", "/!~"},
+      {"A B", "/A#20B"},
+      {"a#b", "/a#23b"},
+      {"()<>[]{}/%", "/#28#29#3C#3E#5B#5D#7B#7D#2F#25"},
+      {"\t\n\x7F", "/#09#0A#7F"},
+      {"Ação", "/A#C3#A7#C3#A3o"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    pdf::AppendName(out, c.name);
+    EXPECT_EQ(out, c.bytes) << c.name;
+  }
+}
+
+TEST(PdfSyntax, TextStrings) {
+  struct Case {
+    std::string text;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"", "()"},
+      {"DANFE", "(DANFE)"},
+      {"a(b)c\\", "(a\\(b\\)c\\\\)"},
+      {" ~", "( ~)"},
+      {"é", "<FEFF00E9>"},
+      {"DANFE nº 1", "<FEFF00440041004E004600450020006E00BA00200031>"},
+      {"a\tb", "<FEFF006100090062>"},
+      {"\x7F", "<FEFF007F>"},
+      {"€", "<FEFF20AC>"},
+      {"\U0001F600", "<FEFFD83DDE00>"},
+      // Bytes that are not UTF-8 (a Windows-1252 "É") read as U+FFFD.
+      {"S\xC9RIE", "<FEFF0053FFFD005200490045>"},
+      {"a\xC3", "<FEFF0061FFFD>"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "/Title";
+    pdf::AppendTextString(out, c.text);
+    EXPECT_EQ(out, "/Title" + c.bytes) << c.text;
+  }
+  // A name at the longest the invoice allows, 60 characters.
+  std::string longest, expected = "<FEFF";
+  for (int i = 0; i < 60; ++i) {
+    longest += "Á";
+    expected += "00C1";
+  }
+  std::string out;
+  pdf::AppendTextString(out, longest);
+  EXPECT_EQ(out, expected + ">");
+}
+
+TEST(PdfSyntax, ReferencesAndHexadecimal) {
+  std::string out;
+  pdf::AppendRef(out, pdf::Ref{12});
+  EXPECT_EQ(out, "12 0 R");
+  struct Case {
+    char32_t value;
+    std::string hex4, utf16;
+  };
+  const Case cases[] = {
+      {0, "0000", "0000"},
+      {0x1F, "001F", "001F"},
+      {U'€', "20AC", "20AC"},
+      {0xFFFF, "FFFF", "FFFF"},
+      {U'\U00010000', "0000", "D800DC00"},
+      {U'\U0010FFFF', "FFFF", "DBFFDFFF"},
+  };
+  for (const Case& c : cases) {
+    std::string hex4, utf16;
+    pdf::AppendHex4(hex4, c.value);
+    pdf::AppendUtf16Hex(utf16, c.value);
+    EXPECT_EQ(hex4, c.hex4) << static_cast<unsigned>(c.value);
+    EXPECT_EQ(utf16, c.utf16) << static_cast<unsigned>(c.value);
   }
 }
 

@@ -14,6 +14,8 @@
 #include <tuple>
 #include <utility>
 
+#include "encoding/utf8.h"
+
 namespace platform {
 
 namespace {
@@ -532,12 +534,28 @@ const FontFace& FontFaceOf(const report::FontSpec& font) {
   std::unique_ptr<FontFace>& face = (*faces)[{font.name, font.bold}];
   if (face) return *face;
   const std::string path = FontFilePath(font);
-  auto loaded =
-      std::make_unique<FontFace>(FontFace{.path = path, .font = TrueTypeFont::Load(path)});
-  for (char32_t c = 0x20; c < loaded->latin1_glyph.size(); ++c) {
-    loaded->latin1_glyph[c] = loaded->font.GlyphFor(c);
+  face = std::make_unique<FontFace>(path, TrueTypeFont::Load(path));
+  return *face;
+}
+
+FontFace::FontFace(std::string file, TrueTypeFont loaded)
+    : path(std::move(file)), font(std::move(loaded)) {
+  for (char32_t c = 0x20; c < latin1_glyph.size(); ++c) latin1_glyph[c] = font.GlyphFor(c);
+}
+
+std::vector<std::uint16_t> FontFace::Glyphs(std::string_view text) const {
+  std::vector<std::uint16_t> glyphs;
+  glyphs.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const char32_t c = encoding::NextCodePoint(text, at);
+    if (Drawn(c)) glyphs.push_back(Glyph(c));
   }
-  face = std::move(loaded);
+  return glyphs;
+}
+
+const FontFace& FontFace::Of(const report::TextRun& run) {
+  const auto* face = dynamic_cast<const FontFace*>(run.face);
+  if (!face) throw FontError("the text \"" + run.text + "\" was measured without a font file");
   return *face;
 }
 
@@ -552,6 +570,7 @@ report::FaceMetrics FontFileMetrics::Measure(const report::FontSpec& wanted) con
   }
   // The face lives as long as the process.
   metrics.beyond = [&face, scale](char32_t c) { return face.font.Advance(face.Glyph(c)) * scale; };
+  metrics.glyph_face = &face;
   return metrics;
 }
 

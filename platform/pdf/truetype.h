@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "report/font.h"
+#include "report/page.h"
 
 namespace platform {
 
@@ -71,7 +72,9 @@ class TrueTypeFont {
 // Roman" finds Liberation Serif, its metric twin). Characters below U+0020
 // draw nothing; every other character is the font's glyph for it, the
 // missing glyph when there is none.
-struct FontFace {
+struct FontFace : report::GlyphFace {
+  FontFace(std::string path, TrueTypeFont font);
+
   std::string path;
   TrueTypeFont font;
   // The glyphs of U+0000..U+00FF, looked up once: nearly all the text.
@@ -81,6 +84,11 @@ struct FontFace {
   std::uint16_t Glyph(char32_t c) const {
     return c < latin1_glyph.size() ? latin1_glyph[c] : font.GlyphFor(c);
   }
+  std::vector<std::uint16_t> Glyphs(std::string_view text) const override;
+
+  // The face whose glyph ids a run carries. Throws FontError for a run
+  // measured without font files, which no device can draw.
+  static const FontFace& Of(const report::TextRun& run);
 };
 
 // The file fontconfig matches for a layout font (its family and weight).

@@ -208,15 +208,65 @@ TEST(QtFace, DrawsTheLayoutsOwnFile) {
   for (bool bold : {false, true}) {
     const report::FontSpec font{.bold = bold};
     const FontFace& file = FontFaceOf(font);
-    const QtFace& face = FaceOf(font);
+    const QtFace& face = FaceOf(file);
+    EXPECT_EQ(&face, &FaceOf(file));
     const QByteArray glyf = face.raw.fontTable("glyf");
     EXPECT_EQ(std::string_view(glyf.constData(), glyf.size()), Table(ReadFile(file.path), "glyf"));
     const report::FaceMetrics metrics = FontFileMetrics().Measure({.size = 10, .bold = bold});
     for (const char32_t c : {U' ', U'a', U'Ç', U'€', U'ő', U'日'}) {
-      EXPECT_EQ(face.Glyph(c), file.Glyph(c)) << static_cast<unsigned>(c);
-      EXPECT_NEAR(face.Advance(c) * EmTenths({.size = 10}) / kEmPixels, metrics.Advance(c), 1e-9)
+      EXPECT_NEAR(face.Advance(file.Glyph(c)) * EmTenths({.size = 10}) / kEmPixels,
+                  metrics.Advance(c), 1e-9)
           << static_cast<unsigned>(c);
     }
+  }
+}
+
+// The layout hands the devices the glyphs it measured: one per drawn
+// character, in the face the run names.
+TEST(FontFileMetrics, GivesTheGlyphsOfTheDrawnCharacters) {
+  const FontFace& face = FontFaceOf({});
+  const report::FaceMetrics metrics = FontFileMetrics().Measure({.size = 6});
+  EXPECT_EQ(metrics.glyph_face, &face);
+  const std::string longest_name(60, 'W');
+  struct Case {
+    std::string text;
+    std::vector<char32_t> drawn;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"AÇÃO €", {U'A', U'Ç', U'Ã', U'O', U' ', U'€'}},
+      {"a\tb\r\n", {U'a', U'b'}},
+      {"ő日\U0001F600", {U'ő', U'日', U'\U0001F600'}},
+      // A byte that is not UTF-8 is drawn as the replacement character.
+      {"a\xFF", {U'a', U'\uFFFD'}},
+      {"99.999.999.999,99",
+       {U'9', U'9', U'.', U'9', U'9', U'9', U'.', U'9', U'9', U'9', U'.', U'9', U'9', U'9', U',',
+        U'9', U'9'}},
+      {longest_name, std::vector<char32_t>(60, U'W')},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint16_t> expected;
+    for (const char32_t d : c.drawn) expected.push_back(face.font.GlyphFor(d));
+    EXPECT_EQ(metrics.Glyphs(c.text), expected) << c.text;
+  }
+  EXPECT_EQ(face.Glyph(U'日'), 0);
+  // The fixed engine of the layout tests has no font file and no glyphs.
+  EXPECT_TRUE(report::FixedFontMetrics().Measure({}).Glyphs("abc").empty());
+}
+
+TEST(FontFace, OfARunIsTheFaceItsGlyphsBelongTo) {
+  const report::FontSpec bold{.size = 6, .bold = true};
+  const report::FaceMetrics metrics = FontFileMetrics().Measure(bold);
+  const report::TextRun run{report::Tenths(0),  report::Tenths(0),  bold, report::Tenths(0), "x", 1,
+                            metrics.glyph_face, metrics.Glyphs("x")};
+  EXPECT_EQ(&FontFace::Of(run), &FontFaceOf(bold));
+  const report::TextRun unmeasured{report::Tenths(0), report::Tenths(0), bold, report::Tenths(0),
+                                   "x"};
+  try {
+    FontFace::Of(unmeasured);
+    FAIL();
+  } catch (const FontError& e) {
+    EXPECT_STREQ(e.what(), "the text \"x\" was measured without a font file");
   }
 }
 

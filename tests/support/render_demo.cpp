@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
       "height are not printed at all, however many there are: one, two, three, four.");
   const report::Document doc = r.Run();
   try {
-    platform::WritePdf(doc, dir + "/test.pdf");
+    platform::WritePdfFile(doc, dir + "/test.pdf");
     for (const report::Page& page : doc.pages) {
       const std::string n = std::to_string(page.number());
       support::WritePng(doc, page, 150, dir + "/page-" + n + ".png");
