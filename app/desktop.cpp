@@ -72,22 +72,16 @@ void Desktop::RunPreview(const report::Document& document,
                  .failed = [this](const std::exception& e) { Show(PreviewCommandFailed(e)); }});
 }
 
-std::optional<report::Picture> Desktop::Logo(const std::string& name) {
+Logo Desktop::LoadLogo(const std::string& name) const {
   const std::filesystem::path path(program_folder_.string() + "/" + name);
   // A missing file is no error: the sheets come out without a logo.
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-  if (logo_path_ != path) {
-    logo_path_ = path;
-    logo_.reset();
-    try {
-      logo_ = platform::LoadPicture(path, metafiles_);
-    } catch (const std::exception&) {
-      // Not decoded: said below, on every pass that asks.
-    }
+  if (!std::filesystem::is_regular_file(path, error)) return {};
+  try {
+    return {.picture = platform::LoadPicture(path, metafiles_), .not_loaded = false};
+  } catch (const std::exception&) {
+    return {.picture = std::nullopt, .not_loaded = true};
   }
-  if (!logo_) Show(LogoNotLoaded());
-  return logo_;
 }
 
 }  // namespace app

@@ -15,6 +15,15 @@
 
 namespace app {
 
+// The emitter's logo as the run loaded it, once, before the fill.
+struct Logo {
+  // Empty: the sheets go out without a logo.
+  std::optional<report::Picture> picture;
+  // The file is there but did not decode: the logo message, once per report
+  // pass (docs/kept-on-purpose.md).
+  bool not_loaded = false;
+};
+
 // The program's side of the desktop: the one place that decides what
 // happens without a display, and the emitter's logo. The module is loaded
 // on the first call that needs it.
@@ -49,11 +58,10 @@ class Desktop {
                   const std::function<void(const platform::PrintRequest&)>& print,
                   std::string_view option);
 
-  // The emitter's logo: the picture file `name` in the program's folder,
-  // decoded once per run however often a pass asks (rasters here, metafiles
-  // by the helper program). Empty when there is no such file, and when it
-  // does not decode, after the logo message.
-  std::optional<report::Picture> Logo(const std::string& name);
+  // The emitter's logo: the picture file `name` in the program's folder
+  // (rasters decoded here, metafiles by the helper program). No picture when
+  // there is no such file or it does not decode; shows nothing.
+  Logo LoadLogo(const std::string& name) const;
 
  private:
   // The module, checked for a display first: an option that needs a
@@ -64,9 +72,6 @@ class Desktop {
   bool has_display_;
   std::filesystem::path program_folder_;
   platform::MetafileReader metafiles_;
-  // The last logo file read and what came of it.
-  std::optional<std::filesystem::path> logo_path_;
-  std::optional<report::Picture> logo_;
 };
 
 }  // namespace app

@@ -103,13 +103,17 @@ void RunOutputStep(const invoice::IniFile& data_file, const std::function<report
 }
 
 void PrintDanfe(const invoice::IniFile& data_file, Desktop& desktop,
-                std::shared_ptr<const report::FontMetrics> metrics) {
-  danfe::Danfe danfe(std::move(metrics),
-                     [&desktop](const std::string& name) { return desktop.Logo(name); });
-  danfe.Fill(data_file);
-  ServerPrinting printing;
+                std::shared_ptr<const report::FontMetrics> metrics, Printing& printing) {
+  const Logo logo = desktop.LoadLogo(danfe::LogoFileName(data_file));
+  danfe::Danfe danfe(std::move(metrics));
+  danfe.Fill(data_file, logo.picture);
   RunOutputStep(
-      data_file, [&danfe] { return danfe.RunPass(); }, desktop, printing);
+      data_file,
+      [&] {
+        if (logo.not_loaded) desktop.Show(LogoNotLoaded());
+        return danfe.RunPass();
+      },
+      desktop, printing);
 }
 
 }  // namespace app

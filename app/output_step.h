@@ -64,8 +64,9 @@ std::string FindPrinter(const std::vector<std::string>& names, const std::string
 void RunOutputStep(const invoice::IniFile& data_file, const std::function<report::Document()>& pass,
                    Desktop& desktop, Printing& printing);
 
-// Builds the DANFE from the data file and outputs it.
+// Builds the DANFE from the data file and outputs it. The logo is loaded
+// once, before the fill; a logo that does not decode is said once per pass.
 void PrintDanfe(const invoice::IniFile& data_file, Desktop& desktop,
-                std::shared_ptr<const report::FontMetrics> metrics);
+                std::shared_ptr<const report::FontMetrics> metrics, Printing& printing);
 
 }  // namespace app

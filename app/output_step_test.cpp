@@ -1,8 +1,12 @@
 #include "app/output_step.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <string>
 #include <tuple>
 
 #include "danfe/danfe.h"
@@ -57,16 +61,18 @@ class OutputStepTest : public ::testing::Test {
     for (int i = 1; i <= 100; ++i)
       file += "[det nItem=" + std::to_string(i) + "]\ncProd=" + std::to_string(i) + "\nvUnCom=1\n";
     const invoice::IniFile data = invoice::IniFile::Parse(file);
-    danfe::Danfe danfe(std::make_shared<report::FixedFontMetrics>(), [&](const std::string&) {
-      module.shown.push_back("pass");
-      return std::nullopt;
-    });
+    danfe::Danfe danfe(std::make_shared<report::FixedFontMetrics>());
     danfe.Fill(data);
     Desktop desktop = module.Desktop(has_display);
     FakePrinting out(module.shown);
     out.printers = printers;
     RunOutputStep(
-        data, [&danfe] { return danfe.RunPass(); }, desktop, out);
+        data,
+        [&] {
+          module.shown.push_back("pass");
+          return danfe.RunPass();
+        },
+        desktop, out);
     // The first pass counted the sheets.
     EXPECT_EQ(danfe.total_sheets(), 3);
     return module.shown;
@@ -150,6 +156,40 @@ TEST_F(OutputStepTest, PreviewCommands) {
   EXPECT_EQ(Output("[Danfe]\nPreview=S\n"),
             (Calls{"pass", "pass", "preview 3 pages", "pass", "print 0-0 on default x1 of 3",
                    "error: Danfe: A impressora \"Laser\" está parada; o DANFE não foi impresso"}));
+}
+
+// A logo file that does not decode is said once per pass, in the order of
+// the windows, and the sheets go out without it.
+TEST_F(OutputStepTest, LogoThatDoesNotLoadIsSaidOncePerPass) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("output_step_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "logo.png") << "not a picture";
+  const std::string logo = "error: Erro: Não foi possível carregar imagem, tipo inválido.";
+  struct Case {
+    const char* file;
+    Calls calls;
+  };
+  const Case cases[] = {
+      {"[Danfe]\nPreview=S\n", {logo, logo, "preview 3 pages"}},
+      {"[Danfe]\nExportar=S\n", {logo, "connect", logo, "print 1-3 on PDFCreator x1 of 3"}},
+      {"[Danfe]\nArquivoPDF=/tmp/a.pdf\n", {logo, logo, "pdf /tmp/a.pdf of 3"}},
+      {"[Danfe]\nshowSetup=N\n", {logo, logo, "connect", logo, "print 1-3 on default x1 of 3"}},
+      {"", {logo, logo, "print dialog 1-3", "connect", logo, "print 0-0 on Default x2 of 3"}},
+  };
+  for (const Case& c : cases) {
+    std::string file =
+        std::string(c.file) + "[DadosNota]\nNomeLogoDanfe=logo.png\nnum_itens_na_nota=100\n";
+    for (int i = 1; i <= 100; ++i)
+      file += "[det nItem=" + std::to_string(i) + "]\ncProd=" + std::to_string(i) + "\nvUnCom=1\n";
+    module.shown.clear();
+    Desktop desktop = module.Desktop(true, folder);
+    FakePrinting out(module.shown);
+    PrintDanfe(invoice::IniFile::Parse(file), desktop, std::make_shared<report::FixedFontMetrics>(),
+               out);
+    EXPECT_EQ(module.shown, c.calls) << c.file;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 // Without a display the options that need a window fail after the passes

@@ -67,7 +67,9 @@ enum class Composer {
                           // [emit] CRT is not "3", else "CST"
   kAdditionalData,        // [infAdic] infCpl, a line break, "Protocolo: " and the protocol
   kSystemLine,            // the line naming the management system
-  // Written while a pass runs, not by the fill.
+  // Not written from the data file by the fill's texts: the sheet label in
+  // every pass, the logo and the lines under it from the picture handed to
+  // Danfe::Fill.
   kSheetLabel,        // "FL n/m": the page's number and the run's sheet count
   kLogo,              // [DadosNota] NomeLogoDanfe, the picture in the program's folder
   kNameUnderLogo,     // the emitter's name line under the wide logo

@@ -47,7 +47,7 @@ LayoutVariant ChooseLayoutVariant(const invoice::IniFile& data);
 // before the texts are written.
 void ApplyLayoutVariant(const LayoutVariant& variant, report::Report& report);
 
-// Once a logo has loaded, in every pass: the second name lines go, and the
+// Once, after the fill's texts, when the run has a logo: the second name lines go, and the
 // wide logo takes their place and moves both names under it.
 void ApplyLogoLayout(const LayoutVariant& variant, report::Report& report);
 

@@ -314,8 +314,6 @@ class Band {
 
 class Report {
  public:
-  using BeforePrint = std::function<void(Report& report, bool& print)>;
-
   Report(ReportDesign design, std::shared_ptr<const FontMetrics> metrics);
   Report(const Report&) = delete;
   Report& operator=(const Report&) = delete;
@@ -343,8 +341,6 @@ class Report {
   // Empties the caption of every label that is not static, in the order the
   // elements were added.
   void ClearDynamicLabels();
-
-  BeforePrint before_print;
 
   // One report pass: every page again from the first row, page numbers from 1.
   // After the last row, pages with no rows follow (their column headers and
