@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "danfe/danfe.h"
+#include "danfe/output_choice.h"
 #include "invoice/ini_reader.h"
 #include "platform/pdf/pdf.h"
 #include "platform/print/print_server.h"
@@ -21,8 +22,6 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-int PageCount(const report::Document& document) { return static_cast<int>(document.pages.size()); }
-
 }  // namespace
 
 ServerPrinting::ServerPrinting() = default;
@@ -37,7 +36,9 @@ std::vector<std::string> ServerPrinting::Connect() { return Server().PrinterName
 
 void ServerPrinting::Print(const report::Document& document,
                            const platform::PrintRequest& request) {
-  platform::PrintDocument(Server(), document, request);
+  platform::PrintServer& server = Server();
+  if (document.pages.empty()) return;
+  platform::PrintDocument(server, document, request);
 }
 
 void ServerPrinting::WritePdfFile(const report::Document& document, const std::string& path) {
@@ -50,27 +51,38 @@ std::string FindPrinter(const std::vector<std::string>& names, const std::string
   return {};
 }
 
-void RunOutputStep(const invoice::IniFile& data_file, const std::function<report::Document()>& pass,
-                   Desktop& desktop, Printing& printing) {
-  auto option = [&](const char* key, const char* fallback) {
-    return data_file.ReadText("Danfe", key, fallback);
+void RunOutputStep(const danfe::OutputChoice& output, danfe::Danfe& danfe,
+                   const std::function<void()>& each_pass, Desktop& desktop, Printing& printing) {
+  const auto pass = [&] {
+    each_pass();
+    return danfe.RunPass();
   };
-  // The counting pass: the sheets it produced are the ones the sheet labels
-  // count and the range printed without a dialog.
-  const int total_sheets = PageCount(pass());
-
-  if (option("Preview", "") == "S") {
-    desktop.RunPreview(
-        pass(), [&](const platform::PrintRequest& request) { printing.Print(pass(), request); },
-        "Preview=S");
-    return;
-  }
-  if (const std::string pdf = data_file.ReadText("Danfe", "ArquivoPDF", ""); !pdf.empty()) {
+  pass();
+  const int total_sheets = danfe.total_sheets();
+  // A new pass, only its sheets from `first` to `last` (0: no bound): the
+  // one place where a range is cut.
+  const auto sheets = [&](int first, int last) {
     report::Document document = pass();
-    std::erase_if(document.pages,
-                  [&](const report::Page& page) { return page.number() > total_sheets; });
-    printing.WritePdfFile(document, pdf);
-    return;
+    std::erase_if(document.pages, [&](const report::Page& page) {
+      return (first != 0 && page.number() < first) || (last != 0 && page.number() > last);
+    });
+    return document;
+  };
+  const auto print = [&](const platform::PrintRequest& request) {
+    printing.Print(sheets(request.first_page, request.last_page), request);
+  };
+
+  switch (output.output) {
+    case danfe::Output::kPreview:
+      desktop.RunPreview(pass(), print, "Preview=S");
+      return;
+    case danfe::Output::kPdfFile:
+      printing.WritePdfFile(sheets(1, total_sheets), output.pdf_file);
+      return;
+    case danfe::Output::kPdfCreator:
+    case danfe::Output::kDefaultPrinter:
+    case danfe::Output::kPrintDialog:
+      break;
   }
   platform::PrintRequest request{.printer = {},
                                  .copies = 1,
@@ -78,15 +90,15 @@ void RunOutputStep(const invoice::IniFile& data_file, const std::function<report
                                  .last_page = total_sheets,
                                  .landscape = false,
                                  .options = {}};
-  if (option("Exportar", "") == "S") {
+  if (output.output == danfe::Output::kPdfCreator) {
     request.printer = FindPrinter(printing.Connect(), "PDFCreator");
-    printing.Print(pass(), request);
+    print(request);
     return;
   }
-  const int pages = PageCount(pass());
-  if (option("LayoutIden", "") != "quirena" && option("showSetup", "S") == "S") {
+  each_pass();
+  if (output.output == danfe::Output::kPrintDialog) {
     const std::optional<platform::PrintRequest> chosen =
-        desktop.RunPrintDialog(pages, "showSetup=S");
+        desktop.RunPrintDialog(total_sheets, "showSetup=S");
     if (!chosen) return;
     request = *chosen;
     // The destinations as they are now: a printer may have gone while the
@@ -99,7 +111,7 @@ void RunOutputStep(const invoice::IniFile& data_file, const std::function<report
     // The server is reached before the pass, as after the dialog.
     printing.Connect();
   }
-  printing.Print(pass(), request);
+  print(request);
 }
 
 void PrintDanfe(const invoice::IniFile& data_file, Desktop& desktop,
@@ -108,10 +120,9 @@ void PrintDanfe(const invoice::IniFile& data_file, Desktop& desktop,
   danfe::Danfe danfe(std::move(metrics));
   danfe.Fill(data_file, logo.picture);
   RunOutputStep(
-      data_file,
+      danfe::ChooseOutput(data_file), danfe,
       [&] {
         if (logo.not_loaded) desktop.Show(LogoNotLoaded());
-        return danfe.RunPass();
       },
       desktop, printing);
 }

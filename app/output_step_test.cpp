@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "danfe/danfe.h"
+#include "danfe/output_choice.h"
 #include "invoice/ini_reader.h"
 #include "report/font.h"
 #include "tests/support/fake_desktop.h"
@@ -67,12 +68,7 @@ class OutputStepTest : public ::testing::Test {
     FakePrinting out(module.shown);
     out.printers = printers;
     RunOutputStep(
-        data,
-        [&] {
-          module.shown.push_back("pass");
-          return danfe.RunPass();
-        },
-        desktop, out);
+        danfe::ChooseOutput(data), danfe, [&] { module.shown.push_back("pass"); }, desktop, out);
     // The first pass counted the sheets.
     EXPECT_EQ(danfe.total_sheets(), 3);
     return module.shown;

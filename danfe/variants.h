@@ -28,7 +28,7 @@ struct LayoutVariant {
   bool emitter_name = true;
   // [Danfe] Fantasia on, and not the site emitter: the fantasy name is printed.
   bool fantasy_name = true;
-  // [Danfe] Preview "S": the item heading band shrinks to three design pixels
+  // The preview (danfe/output_choice.h): the item heading band shrinks to three design pixels
   // while its elements keep their places, so the first row hides the headings.
   bool short_item_heading = false;
   // [emit] CNPJ not 48273915000162 and [Danfe] OcultarSaida not on: the exit
