@@ -60,16 +60,17 @@ DesktopModule& Desktop::WithWindows(std::string_view option) {
   return module;
 }
 
-std::optional<platform::PrintRequest> Desktop::RunPrintDialog(int pages, std::string_view option) {
-  return WithWindows(option).RunPrintDialog(pages);
+std::optional<platform::PrintRequest> Desktop::RunPrintDialog(
+    int pages, const std::function<std::string()>& printer, std::string_view option) {
+  DesktopModule& module = WithWindows(option);
+  return module.RunPrintDialog(pages, printer());
 }
 
-void Desktop::RunPreview(const report::Document& document,
-                         const std::function<void(const platform::PrintRequest&)>& print,
+void Desktop::RunPreview(const report::Document& document, PreviewCommands commands,
                          std::string_view option) {
-  WithWindows(option).RunPreview(
-      document, {.print = print,
-                 .failed = [this](const std::exception& e) { Show(PreviewCommandFailed(e)); }});
+  DesktopModule& module = WithWindows(option);
+  commands.failed = [this](const std::exception& e) { Show(PreviewCommandFailed(e)); };
+  module.RunPreview(document, commands);
 }
 
 Logo Desktop::LoadLogo(const std::string& name) const {

@@ -50,12 +50,14 @@ class Desktop {
   // After a failed step: the empty main window until the user closes it.
   void KeepMainWindowOpen();
   // The print dialog for `pages` pages, asked for by the data file's
-  // `option`; see DesktopModule::RunPrintDialog.
-  std::optional<platform::PrintRequest> RunPrintDialog(int pages, std::string_view option);
+  // `option`, on the printer that `printer` gives once there is a window to
+  // show it in; see DesktopModule::RunPrintDialog.
+  std::optional<platform::PrintRequest> RunPrintDialog(int pages,
+                                                       const std::function<std::string()>& printer,
+                                                       std::string_view option);
   // The preview of `document`, asked for by `option`; a failed command of
-  // the window is shown in a message box.
-  void RunPreview(const report::Document& document,
-                  const std::function<void(const platform::PrintRequest&)>& print,
+  // the window is shown in a message box (`commands.failed` is set here).
+  void RunPreview(const report::Document& document, PreviewCommands commands,
                   std::string_view option);
 
   // The emitter's logo: the picture file `name` in the program's folder

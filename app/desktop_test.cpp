@@ -94,7 +94,9 @@ TEST_F(DesktopTest, ModuleThatDoesNotLoad) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "Erro: " + not_loaded + "Erro: Não foi possível carregar imagem, tipo inválido.\n" +
                 "Danfe: " + not_loaded);
-  EXPECT_THROW(desktop.RunPrintDialog(1, "showSetup=S"), Failure);
+  EXPECT_THROW(desktop.RunPrintDialog(
+                   1, [] { return std::string("Default"); }, "showSetup=S"),
+               Failure);
 }
 
 }  // namespace

@@ -22,6 +22,20 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
   return true;
 }
 
+// The destinations for the print dialog, from one list. A server that
+// cannot be reached has none, as the dialog has always found it: then there
+// is no default printer to open on.
+platform::Printers DialogPrinters(Printing& printing) {
+  platform::Printers printers;
+  try {
+    printers = printing.ListPrinters();
+  } catch (const platform::PrintError&) {
+  }
+  if (printers.default_printer.empty())
+    throw platform::PrintError(platform::PrintError::Kind::kNoDefaultPrinter, {});
+  return printers;
+}
+
 }  // namespace
 
 ServerPrinting::ServerPrinting() = default;
@@ -32,7 +46,9 @@ platform::PrintServer& ServerPrinting::Server() {
   return *server_;
 }
 
-std::vector<std::string> ServerPrinting::Connect() { return Server().PrinterNames(); }
+void ServerPrinting::Connect() { Server(); }
+
+platform::Printers ServerPrinting::ListPrinters() { return Server().ListPrinters(); }
 
 void ServerPrinting::Print(const report::Document& document,
                            const platform::PrintRequest& request) {
@@ -73,9 +89,17 @@ void RunOutputStep(const danfe::OutputChoice& output, danfe::Danfe& danfe,
   };
 
   switch (output.output) {
-    case danfe::Output::kPreview:
-      desktop.RunPreview(pass(), print, "Preview=S");
+    case danfe::Output::kPreview: {
+      const report::Document shown = pass();
+      desktop.RunPreview(
+          shown,
+          {.print = print,
+           .save_pdf = [&](const std::string& path) { printing.WritePdfFile(shown, path); },
+           .dialog_printer = [&] { return DialogPrinters(printing).default_printer; },
+           .failed = {}},
+          "Preview=S");
       return;
+    }
     case danfe::Output::kPdfFile:
       printing.WritePdfFile(sheets(1, total_sheets), output.pdf_file);
       return;
@@ -91,27 +115,43 @@ void RunOutputStep(const danfe::OutputChoice& output, danfe::Danfe& danfe,
                                  .landscape = false,
                                  .options = {}};
   if (output.output == danfe::Output::kPdfCreator) {
-    request.printer = FindPrinter(printing.Connect(), "PDFCreator");
+    request.printer = FindPrinter(printing.ListPrinters().names, "PDFCreator");
     print(request);
     return;
   }
   each_pass();
-  if (output.output == danfe::Output::kPrintDialog) {
-    const std::optional<platform::PrintRequest> chosen =
-        desktop.RunPrintDialog(total_sheets, "showSetup=S");
-    if (!chosen) return;
-    request = *chosen;
-    // The destinations as they are now: a printer may have gone while the
-    // dialog was open, and it must not turn into the default one.
-    request.printer = FindPrinter(printing.Connect(), chosen->printer);
-    if (request.printer.empty() && !chosen->printer.empty()) {
-      throw platform::PrintError(platform::PrintError::Kind::kPrinterGone, chosen->printer);
-    }
-  } else {
-    // The server is reached before the pass, as after the dialog.
+  if (output.output == danfe::Output::kDefaultPrinter) {
+    // The server is reached before the pass, as for the dialog.
     printing.Connect();
+    print(request);
+    return;
   }
-  print(request);
+  // The server's list, fetched once: the dialog opens on its default
+  // printer, and the choice is spelt as the list spells it.
+  platform::Printers printers;
+  const std::optional<platform::PrintRequest> chosen = desktop.RunPrintDialog(
+      total_sheets,
+      [&] {
+        printers = DialogPrinters(printing);
+        return printers.default_printer;
+      },
+      "showSetup=S");
+  if (!chosen) return;
+  request = *chosen;
+  request.printer = FindPrinter(printers.names, chosen->printer);
+  // A printer that went away while the dialog was open must not turn into
+  // the default one; the print itself finds out whether it is still there.
+  const auto gone = [&] {
+    return platform::PrintError(platform::PrintError::Kind::kPrinterGone, chosen->printer);
+  };
+  if (request.printer.empty()) throw gone();
+  try {
+    print(request);
+  } catch (const platform::PrintError& e) {
+    if (e.kind() == platform::PrintError::Kind::kPrinterMissing && e.name() == request.printer)
+      throw gone();
+    throw;
+  }
 }
 
 void PrintDanfe(const invoice::IniFile& data_file, Desktop& desktop,

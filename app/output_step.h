@@ -25,10 +25,12 @@ namespace app {
 class Printing {
  public:
   virtual ~Printing() = default;
-  // Reaches the print server (connecting on first use) and returns its
-  // destinations, as the print dialog lists them. Throws PrintError when
-  // the server cannot be reached.
-  virtual std::vector<std::string> Connect() = 0;
+  // Reaches the print server (connecting on first use). Throws PrintError
+  // when the server cannot be reached.
+  virtual void Connect() = 0;
+  // Reaches the print server and returns its destinations, as the print
+  // dialog lists them, with the default one.
+  virtual platform::Printers ListPrinters() = 0;
   // The pages as one job (platform/print_job.h), through the same
   // connection; nothing when there are none.
   virtual void Print(const report::Document& document, const platform::PrintRequest& request) = 0;
@@ -44,7 +46,8 @@ class ServerPrinting : public Printing {
  public:
   ServerPrinting();
   ~ServerPrinting() override;
-  std::vector<std::string> Connect() override;
+  void Connect() override;
+  platform::Printers ListPrinters() override;
   void Print(const report::Document& document, const platform::PrintRequest& request) override;
   void WritePdfFile(const report::Document& document, const std::string& path) override;
 

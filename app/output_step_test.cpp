@@ -24,11 +24,14 @@ using Calls = std::vector<std::string>;
 struct FakePrinting : Printing {
   explicit FakePrinting(Calls& log) : calls(log) {}
 
-  std::vector<std::string> Connect() override {
-    calls.push_back("connect");
-    return printers;
+  void Connect() override { calls.push_back("connect"); }
+  platform::Printers ListPrinters() override {
+    calls.push_back("printers");
+    return {.names = printers, .default_printer = printers.empty() ? "" : printers.front()};
   }
   void Print(const report::Document& document, const platform::PrintRequest& r) override {
+    if (r.printer == removed)
+      throw platform::PrintError(platform::PrintError::Kind::kPrinterMissing, r.printer);
     calls.push_back("print " + std::to_string(r.first_page) + "-" + std::to_string(r.last_page) +
                     " on " + (r.printer.empty() ? "default" : r.printer) + " x" +
                     std::to_string(r.copies) + " of " + std::to_string(document.pages.size()));
@@ -39,6 +42,8 @@ struct FakePrinting : Printing {
 
   Calls& calls;
   std::vector<std::string> printers = {"Default", "PDFCreator"};
+  // A printer that went away after the list was fetched.
+  std::string removed = "-";
 };
 
 // A DANFE of three sheets whose [Danfe] section is `danfe_section`, output
@@ -67,6 +72,7 @@ class OutputStepTest : public ::testing::Test {
     Desktop desktop = module.Desktop(has_display);
     FakePrinting out(module.shown);
     out.printers = printers;
+    out.removed = removed;
     RunOutputStep(
         danfe::ChooseOutput(data), danfe, [&] { module.shown.push_back("pass"); }, desktop, out);
     // The first pass counted the sheets.
@@ -76,6 +82,7 @@ class OutputStepTest : public ::testing::Test {
 
   support::FakeDesktop module;
   std::vector<std::string> printers = {"Default", "PDFCreator"};
+  std::string removed = "-";
 };
 
 TEST_F(OutputStepTest, DecisionTable) {
@@ -84,10 +91,12 @@ TEST_F(OutputStepTest, DecisionTable) {
     Calls calls;
   };
   const Calls preview = {"pass", "pass", "preview 3 pages"};
-  const Calls pdf_creator = {"pass", "connect", "pass", "print 1-3 on PDFCreator x1 of 3"};
+  const Calls pdf_creator = {"pass", "printers", "pass", "print 1-3 on PDFCreator x1 of 3"};
   const Calls at_once = {"pass", "pass", "connect", "pass", "print 1-3 on default x1 of 3"};
-  const Calls dialog = {"pass",    "pass", "print dialog 1-3",
-                        "connect", "pass", "print 0-0 on Default x2 of 3"};
+  // The server's list once, for the dialog and the printer chosen in it.
+  const Calls dialog = {"pass",     "pass",
+                        "printers", "print dialog 1-3 on Default",
+                        "pass",     "print 0-0 on Default x2 of 3"};
   const Case cases[] = {
       {"[Danfe]\nPreview=S\n", preview},
       {"[Danfe]\nPreview=S\nExportar=S\n", preview},
@@ -114,22 +123,49 @@ TEST_F(OutputStepTest, DecisionTable) {
 
 TEST_F(OutputStepTest, CancelledDialogPrintsNothing) {
   module.dialog_choice.reset();
-  EXPECT_EQ(Output(""), (Calls{"pass", "pass", "print dialog 1-3"}));
+  EXPECT_EQ(Output(""), (Calls{"pass", "pass", "printers", "print dialog 1-3 on Default"}));
 }
 
-TEST_F(OutputStepTest, PrinterOfTheDialogAsTheServerListsItNow) {
+TEST_F(OutputStepTest, PrinterOfTheDialogAsTheServerListsIt) {
   module.dialog_choice->printer = "default";
   EXPECT_EQ(Output("").back(), "print 0-0 on Default x2 of 3");
-  // Gone while the dialog was open: nothing is printed, not even on the
-  // default printer.
-  module.dialog_choice->printer = "Laser";
-  try {
-    Output("");
-    ADD_FAILURE() << "printed on another printer";
-  } catch (const platform::PrintError& e) {
-    EXPECT_EQ(e.kind(), platform::PrintError::Kind::kPrinterGone);
-    EXPECT_EQ(e.name(), "Laser");
-    EXPECT_EQ(module.shown.back(), "connect");
+}
+
+// The dialog's printer gone (not in the list, or removed while the dialog
+// was open): nothing is printed, not even on the default printer. Printers
+// without a default: no dialog to open.
+TEST_F(OutputStepTest, DialogWithoutItsPrinter) {
+  using Kind = platform::PrintError::Kind;
+  struct Case {
+    std::string chosen;
+    std::string removed;
+    std::vector<std::string> printers;
+    Kind kind;
+    std::string name;
+    std::string last_call;
+  };
+  const Case cases[] = {
+      {"Laser",
+       "-",
+       {"Default", "PDFCreator"},
+       Kind::kPrinterGone,
+       "Laser",
+       "print dialog 1-3 on Default"},
+      {"Default", "Default", {"Default", "PDFCreator"}, Kind::kPrinterGone, "Default", "pass"},
+      {"Default", "-", {}, Kind::kNoDefaultPrinter, "", "printers"},
+  };
+  for (const Case& c : cases) {
+    module.dialog_choice->printer = c.chosen;
+    removed = c.removed;
+    printers = c.printers;
+    try {
+      Output("");
+      ADD_FAILURE() << "printed without the dialog's printer: " << c.chosen;
+    } catch (const platform::PrintError& e) {
+      EXPECT_EQ(e.kind(), c.kind) << c.chosen;
+      EXPECT_EQ(e.name(), c.name) << c.chosen;
+      EXPECT_EQ(module.shown.back(), c.last_call) << c.chosen;
+    }
   }
 }
 
@@ -168,10 +204,12 @@ TEST_F(OutputStepTest, LogoThatDoesNotLoadIsSaidOncePerPass) {
   };
   const Case cases[] = {
       {"[Danfe]\nPreview=S\n", {logo, logo, "preview 3 pages"}},
-      {"[Danfe]\nExportar=S\n", {logo, "connect", logo, "print 1-3 on PDFCreator x1 of 3"}},
+      {"[Danfe]\nExportar=S\n", {logo, "printers", logo, "print 1-3 on PDFCreator x1 of 3"}},
       {"[Danfe]\nArquivoPDF=/tmp/a.pdf\n", {logo, logo, "pdf /tmp/a.pdf of 3"}},
       {"[Danfe]\nshowSetup=N\n", {logo, logo, "connect", logo, "print 1-3 on default x1 of 3"}},
-      {"", {logo, logo, "print dialog 1-3", "connect", logo, "print 0-0 on Default x2 of 3"}},
+      {"",
+       {logo, logo, "printers", "print dialog 1-3 on Default", logo,
+        "print 0-0 on Default x2 of 3"}},
   };
   for (const Case& c : cases) {
     std::string file =
