@@ -60,34 +60,29 @@ DesktopModule& Desktop::WithWindows(std::string_view option) {
   return module;
 }
 
-std::optional<platform::PrintRequest> Desktop::RunPrintDialog(int pages, std::string_view option) {
-  return WithWindows(option).RunPrintDialog(pages);
+std::optional<platform::PrintRequest> Desktop::RunPrintDialog(
+    int pages, const std::function<std::string()>& printer, std::string_view option) {
+  DesktopModule& module = WithWindows(option);
+  return module.RunPrintDialog(pages, printer());
 }
 
-void Desktop::RunPreview(const report::Document& document,
-                         const std::function<void(const platform::PrintRequest&)>& print,
+void Desktop::RunPreview(const report::Document& document, PreviewCommands commands,
                          std::string_view option) {
-  WithWindows(option).RunPreview(
-      document, {.print = print,
-                 .failed = [this](const std::exception& e) { Show(PreviewCommandFailed(e)); }});
+  DesktopModule& module = WithWindows(option);
+  commands.failed = [this](const std::exception& e) { Show(PreviewCommandFailed(e)); };
+  module.RunPreview(document, commands);
 }
 
-std::optional<report::Picture> Desktop::Logo(const std::string& name) {
+Logo Desktop::LoadLogo(const std::string& name) const {
   const std::filesystem::path path(program_folder_.string() + "/" + name);
   // A missing file is no error: the sheets come out without a logo.
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-  if (logo_path_ != path) {
-    logo_path_ = path;
-    logo_.reset();
-    try {
-      logo_ = platform::LoadPicture(path, metafiles_);
-    } catch (const std::exception&) {
-      // Not decoded: said below, on every pass that asks.
-    }
+  if (!std::filesystem::is_regular_file(path, error)) return {};
+  try {
+    return {.picture = platform::LoadPicture(path, metafiles_), .not_loaded = false};
+  } catch (const std::exception&) {
+    return {.picture = std::nullopt, .not_loaded = true};
   }
-  if (!logo_) Show(LogoNotLoaded());
-  return logo_;
 }
 
 }  // namespace app

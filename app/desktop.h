@@ -15,6 +15,15 @@
 
 namespace app {
 
+// The emitter's logo as the run loaded it, once, before the fill.
+struct Logo {
+  // Empty: the sheets go out without a logo.
+  std::optional<report::Picture> picture;
+  // The file is there but did not decode: the logo message, once per report
+  // pass (docs/kept-on-purpose.md).
+  bool not_loaded = false;
+};
+
 // The program's side of the desktop: the one place that decides what
 // happens without a display, and the emitter's logo. The module is loaded
 // on the first call that needs it.
@@ -41,19 +50,20 @@ class Desktop {
   // After a failed step: the empty main window until the user closes it.
   void KeepMainWindowOpen();
   // The print dialog for `pages` pages, asked for by the data file's
-  // `option`; see DesktopModule::RunPrintDialog.
-  std::optional<platform::PrintRequest> RunPrintDialog(int pages, std::string_view option);
+  // `option`, on the printer that `printer` gives once there is a window to
+  // show it in; see DesktopModule::RunPrintDialog.
+  std::optional<platform::PrintRequest> RunPrintDialog(int pages,
+                                                       const std::function<std::string()>& printer,
+                                                       std::string_view option);
   // The preview of `document`, asked for by `option`; a failed command of
-  // the window is shown in a message box.
-  void RunPreview(const report::Document& document,
-                  const std::function<void(const platform::PrintRequest&)>& print,
+  // the window is shown in a message box (`commands.failed` is set here).
+  void RunPreview(const report::Document& document, PreviewCommands commands,
                   std::string_view option);
 
-  // The emitter's logo: the picture file `name` in the program's folder,
-  // decoded once per run however often a pass asks (rasters here, metafiles
-  // by the helper program). Empty when there is no such file, and when it
-  // does not decode, after the logo message.
-  std::optional<report::Picture> Logo(const std::string& name);
+  // The emitter's logo: the picture file `name` in the program's folder
+  // (rasters decoded here, metafiles by the helper program). No picture when
+  // there is no such file or it does not decode; shows nothing.
+  Logo LoadLogo(const std::string& name) const;
 
  private:
   // The module, checked for a display first: an option that needs a
@@ -64,9 +74,6 @@ class Desktop {
   bool has_display_;
   std::filesystem::path program_folder_;
   platform::MetafileReader metafiles_;
-  // The last logo file read and what came of it.
-  std::optional<std::filesystem::path> logo_path_;
-  std::optional<report::Picture> logo_;
 };
 
 }  // namespace app

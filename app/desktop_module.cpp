@@ -20,15 +20,19 @@ class QtDesktop : public DesktopModule {
     platform::StartApplication();
     platform::ShowMainWindowUntilClosed();
   }
-  std::optional<platform::PrintRequest> RunPrintDialog(int pages) override {
+  std::optional<platform::PrintRequest> RunPrintDialog(int pages,
+                                                       const std::string& printer) override {
     platform::StartApplication();
     platform::PrintRequest request;
-    if (!platform::RunPrintDialog(request, pages)) return std::nullopt;
+    if (!platform::RunPrintDialog(request, pages, printer)) return std::nullopt;
     return request;
   }
   void RunPreview(const report::Document& document, const PreviewCommands& commands) override {
     platform::StartApplication();
-    platform::RunPreview(document, commands.print, commands.failed);
+    platform::RunPreview(document, {.print = commands.print,
+                                    .save_pdf = commands.save_pdf,
+                                    .dialog_printer = commands.dialog_printer,
+                                    .show_failure = commands.failed});
   }
 };
 

@@ -17,13 +17,19 @@ struct PreviewCommands {
   // The window's print button, with the request that its printer setup
   // holds (every page on the default printer unless changed there).
   std::function<void(const platform::PrintRequest&)> print;
+  // Save PDF, with the path the user chose (UTF-8).
+  std::function<void(const std::string&)> save_pdf;
+  // The printer that the window's printer setup opens on.
+  std::function<std::string()> dialog_printer;
   // A command of the window failed (printing, printer setup, saving a
   // PDF); the window stays open.
   std::function<void(const std::exception&)> failed;
 };
 
 // Every window the program shows, and nothing else: message boxes, the
-// main window left after a failure, the print dialog and the preview. It
+// main window left after a failure, the print dialog and the preview. The
+// windows return what the user chose; the program asks the print server,
+// prints and writes PDF files. It
 // lives in a module of its own, libdanfe-desktop.so beside the program,
 // loaded on first use, so that a run that needs none of it (a PDF file,
 // printing without the dialog, messages without a display) does not pay for
@@ -43,12 +49,12 @@ class DesktopModule {
   virtual void ShowMessage(const Message& message) = 0;
   // The main window "DANFE", empty, until the user closes it.
   virtual void ShowMainWindowUntilClosed() = 0;
-  // The print dialog "Imprimir DANFE" on the default printer, page range
-  // 1..pages preset to all of it. On OK the user's choices (all pages: 0
-  // and 0; the dialog's and the printer properties' options as
-  // print-system options); empty on Cancel. Throws PrintError when there is
-  // no default printer or the chosen one went away.
-  virtual std::optional<platform::PrintRequest> RunPrintDialog(int pages) = 0;
+  // The print dialog "Imprimir DANFE" on `printer` (the default one), page
+  // range 1..pages preset to all of it. On OK the user's choices (all
+  // pages: 0 and 0; the dialog's and the printer properties' options as
+  // print-system options); empty on Cancel.
+  virtual std::optional<platform::PrintRequest> RunPrintDialog(int pages,
+                                                               const std::string& printer) = 0;
   // The preview window, maximised at 140 %, the first page shown; returns
   // when the user closed it.
   virtual void RunPreview(const report::Document& document, const PreviewCommands& commands) = 0;

@@ -12,8 +12,6 @@ namespace {
 
 using Shown = std::vector<std::string>;
 
-const std::string kLogoError = "error: Erro: Não foi possível carregar imagem, tipo inválido.";
-
 class DesktopTest : public ::testing::Test {
  protected:
   DesktopTest() { std::filesystem::create_directories(folder_); }
@@ -26,6 +24,8 @@ class DesktopTest : public ::testing::Test {
   support::FakeDesktop module;
 };
 
+// The logo is loaded without a word: the output step says a logo that did
+// not load, once per pass.
 TEST_F(DesktopTest, LogoFromTheProgramFolder) {
   Touch("logo.wmf");
   Touch("bad.png");
@@ -34,28 +34,30 @@ TEST_F(DesktopTest, LogoFromTheProgramFolder) {
   module.metafile = report::RgbaImage{.width = 2, .height = 1, .pixels = {0xffffffff, 0xff000000}};
   Desktop desktop = module.Desktop(true, folder_);
 
-  // Decoded once per run, however often a pass asks.
-  for (int pass = 0; pass < 2; ++pass) {
-    const std::optional<report::Picture> logo = desktop.Logo("logo.wmf");
-    ASSERT_TRUE(logo);
-    EXPECT_EQ(logo->Describe(), "rgba 2x1");
-  }
+  const Logo logo = desktop.LoadLogo("logo.wmf");
+  ASSERT_TRUE(logo.picture);
+  EXPECT_EQ(logo.picture->Describe(), "rgba 2x1");
+  EXPECT_FALSE(logo.not_loaded);
   EXPECT_EQ(module.shown, Shown{"metafile wmf"});
 
-  // No file, no logo and no message.
+  // No file: no logo, and nothing to say.
   module.shown.clear();
-  for (const std::string name : {"", "missing.jpg", "folder.bmp", "LOGO.WMF"})
-    EXPECT_FALSE(desktop.Logo(name)) << name;
+  for (const std::string name : {"", "missing.jpg", "folder.bmp", "LOGO.WMF"}) {
+    const Logo none = desktop.LoadLogo(name);
+    EXPECT_FALSE(none.picture) << name;
+    EXPECT_FALSE(none.not_loaded) << name;
+  }
   EXPECT_EQ(module.shown, Shown{});
 
-  // A file that does not decode: the message on every pass.
-  EXPECT_FALSE(desktop.Logo("bad.png"));
-  EXPECT_FALSE(desktop.Logo("bad.png"));
-  EXPECT_EQ(module.shown, (Shown{kLogoError, kLogoError}));
-  module.shown.clear();
+  // A file that does not decode.
+  EXPECT_FALSE(desktop.LoadLogo("bad.png").picture);
+  EXPECT_TRUE(desktop.LoadLogo("bad.png").not_loaded);
+  EXPECT_EQ(module.shown, Shown{});
   module.metafile.reset();
-  EXPECT_FALSE(desktop.Logo("bad.emf"));
-  EXPECT_EQ(module.shown, (Shown{"metafile emf", kLogoError}));
+  const Logo bad_metafile = desktop.LoadLogo("bad.emf");
+  EXPECT_FALSE(bad_metafile.picture);
+  EXPECT_TRUE(bad_metafile.not_loaded);
+  EXPECT_EQ(module.shown, Shown{"metafile emf"});
 }
 
 // Without a display nothing waits for a click and no GUI library is loaded
@@ -71,7 +73,7 @@ TEST_F(DesktopTest, WithoutDisplay) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "Danfe: Parâmetro Inválido\nDanfe: O Arquivo informado \"a b.ini\"  não existe\n");
   EXPECT_EQ(module.loads, 0);
-  EXPECT_TRUE(desktop.Logo("logo.emf"));
+  EXPECT_TRUE(desktop.LoadLogo("logo.emf").picture);
   EXPECT_EQ(module.shown, Shown{"metafile emf"});
   EXPECT_EQ(module.loads, 0);
 }
@@ -92,7 +94,9 @@ TEST_F(DesktopTest, ModuleThatDoesNotLoad) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "Erro: " + not_loaded + "Erro: Não foi possível carregar imagem, tipo inválido.\n" +
                 "Danfe: " + not_loaded);
-  EXPECT_THROW(desktop.RunPrintDialog(1, "showSetup=S"), Failure);
+  EXPECT_THROW(desktop.RunPrintDialog(
+                   1, [] { return std::string("Default"); }, "showSetup=S"),
+               Failure);
 }
 
 }  // namespace

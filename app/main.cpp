@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   app::Desktop desktop;
   return app::FormCreate(args, desktop, [&](const invoice::IniFile& data_file) {
-    app::PrintDanfe(data_file, desktop, std::make_shared<platform::FontFileMetrics>());
+    app::ServerPrinting printing;
+    app::PrintDanfe(data_file, desktop, std::make_shared<platform::FontFileMetrics>(), printing);
   });
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "danfe/danfe.h"
+#include "danfe/output_choice.h"
 #include "invoice/ini_reader.h"
 #include "platform/pdf/pdf.h"
 #include "platform/print/print_server.h"
@@ -21,7 +22,19 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-int PageCount(const report::Document& document) { return static_cast<int>(document.pages.size()); }
+// The destinations for the print dialog, from one list. A server that
+// cannot be reached has none, as the dialog has always found it: then there
+// is no default printer to open on.
+platform::Printers DialogPrinters(Printing& printing) {
+  platform::Printers printers;
+  try {
+    printers = printing.ListPrinters();
+  } catch (const platform::PrintError&) {
+  }
+  if (printers.default_printer.empty())
+    throw platform::PrintError(platform::PrintError::Kind::kNoDefaultPrinter, {});
+  return printers;
+}
 
 }  // namespace
 
@@ -33,11 +46,15 @@ platform::PrintServer& ServerPrinting::Server() {
   return *server_;
 }
 
-std::vector<std::string> ServerPrinting::Connect() { return Server().PrinterNames(); }
+void ServerPrinting::Connect() { Server(); }
+
+platform::Printers ServerPrinting::ListPrinters() { return Server().ListPrinters(); }
 
 void ServerPrinting::Print(const report::Document& document,
                            const platform::PrintRequest& request) {
-  platform::PrintDocument(Server(), document, request);
+  platform::PrintServer& server = Server();
+  if (document.pages.empty()) return;
+  platform::PrintDocument(server, document, request);
 }
 
 void ServerPrinting::WritePdfFile(const report::Document& document, const std::string& path) {
@@ -50,27 +67,46 @@ std::string FindPrinter(const std::vector<std::string>& names, const std::string
   return {};
 }
 
-void RunOutputStep(const invoice::IniFile& data_file, const std::function<report::Document()>& pass,
-                   Desktop& desktop, Printing& printing) {
-  auto option = [&](const char* key, const char* fallback) {
-    return data_file.ReadText("Danfe", key, fallback);
+void RunOutputStep(const danfe::OutputChoice& output, danfe::Danfe& danfe,
+                   const std::function<void()>& each_pass, Desktop& desktop, Printing& printing) {
+  const auto pass = [&] {
+    each_pass();
+    return danfe.RunPass();
   };
-  // The counting pass: the sheets it produced are the ones the sheet labels
-  // count and the range printed without a dialog.
-  const int total_sheets = PageCount(pass());
-
-  if (option("Preview", "") == "S") {
-    desktop.RunPreview(
-        pass(), [&](const platform::PrintRequest& request) { printing.Print(pass(), request); },
-        "Preview=S");
-    return;
-  }
-  if (const std::string pdf = data_file.ReadText("Danfe", "ArquivoPDF", ""); !pdf.empty()) {
+  pass();
+  const int total_sheets = danfe.total_sheets();
+  // A new pass, only its sheets from `first` to `last` (0: no bound): the
+  // one place where a range is cut.
+  const auto sheets = [&](int first, int last) {
     report::Document document = pass();
-    std::erase_if(document.pages,
-                  [&](const report::Page& page) { return page.number() > total_sheets; });
-    printing.WritePdfFile(document, pdf);
-    return;
+    std::erase_if(document.pages, [&](const report::Page& page) {
+      return (first != 0 && page.number() < first) || (last != 0 && page.number() > last);
+    });
+    return document;
+  };
+  const auto print = [&](const platform::PrintRequest& request) {
+    printing.Print(sheets(request.first_page, request.last_page), request);
+  };
+
+  switch (output.output) {
+    case danfe::Output::kPreview: {
+      const report::Document shown = pass();
+      desktop.RunPreview(
+          shown,
+          {.print = print,
+           .save_pdf = [&](const std::string& path) { printing.WritePdfFile(shown, path); },
+           .dialog_printer = [&] { return DialogPrinters(printing).default_printer; },
+           .failed = {}},
+          "Preview=S");
+      return;
+    }
+    case danfe::Output::kPdfFile:
+      printing.WritePdfFile(sheets(1, total_sheets), output.pdf_file);
+      return;
+    case danfe::Output::kPdfCreator:
+    case danfe::Output::kDefaultPrinter:
+    case danfe::Output::kPrintDialog:
+      break;
   }
   platform::PrintRequest request{.printer = {},
                                  .copies = 1,
@@ -78,38 +114,57 @@ void RunOutputStep(const invoice::IniFile& data_file, const std::function<report
                                  .last_page = total_sheets,
                                  .landscape = false,
                                  .options = {}};
-  if (option("Exportar", "") == "S") {
-    request.printer = FindPrinter(printing.Connect(), "PDFCreator");
-    printing.Print(pass(), request);
+  if (output.output == danfe::Output::kPdfCreator) {
+    request.printer = FindPrinter(printing.ListPrinters().names, "PDFCreator");
+    print(request);
     return;
   }
-  const int pages = PageCount(pass());
-  if (option("LayoutIden", "") != "quirena" && option("showSetup", "S") == "S") {
-    const std::optional<platform::PrintRequest> chosen =
-        desktop.RunPrintDialog(pages, "showSetup=S");
-    if (!chosen) return;
-    request = *chosen;
-    // The destinations as they are now: a printer may have gone while the
-    // dialog was open, and it must not turn into the default one.
-    request.printer = FindPrinter(printing.Connect(), chosen->printer);
-    if (request.printer.empty() && !chosen->printer.empty()) {
-      throw platform::PrintError(platform::PrintError::Kind::kPrinterGone, chosen->printer);
-    }
-  } else {
-    // The server is reached before the pass, as after the dialog.
+  each_pass();
+  if (output.output == danfe::Output::kDefaultPrinter) {
+    // The server is reached before the pass, as for the dialog.
     printing.Connect();
+    print(request);
+    return;
   }
-  printing.Print(pass(), request);
+  // The server's list, fetched once: the dialog opens on its default
+  // printer, and the choice is spelt as the list spells it.
+  platform::Printers printers;
+  const std::optional<platform::PrintRequest> chosen = desktop.RunPrintDialog(
+      total_sheets,
+      [&] {
+        printers = DialogPrinters(printing);
+        return printers.default_printer;
+      },
+      "showSetup=S");
+  if (!chosen) return;
+  request = *chosen;
+  request.printer = FindPrinter(printers.names, chosen->printer);
+  // A printer that went away while the dialog was open must not turn into
+  // the default one; the print itself finds out whether it is still there.
+  const auto gone = [&] {
+    return platform::PrintError(platform::PrintError::Kind::kPrinterGone, chosen->printer);
+  };
+  if (request.printer.empty()) throw gone();
+  try {
+    print(request);
+  } catch (const platform::PrintError& e) {
+    if (e.kind() == platform::PrintError::Kind::kPrinterMissing && e.name() == request.printer)
+      throw gone();
+    throw;
+  }
 }
 
 void PrintDanfe(const invoice::IniFile& data_file, Desktop& desktop,
-                std::shared_ptr<const report::FontMetrics> metrics) {
-  danfe::Danfe danfe(std::move(metrics),
-                     [&desktop](const std::string& name) { return desktop.Logo(name); });
-  danfe.Fill(data_file);
-  ServerPrinting printing;
+                std::shared_ptr<const report::FontMetrics> metrics, Printing& printing) {
+  const Logo logo = desktop.LoadLogo(danfe::LogoFileName(data_file));
+  danfe::Danfe danfe(std::move(metrics));
+  danfe.Fill(data_file, logo.picture);
   RunOutputStep(
-      data_file, [&danfe] { return danfe.RunPass(); }, desktop, printing);
+      danfe::ChooseOutput(data_file), danfe,
+      [&] {
+        if (logo.not_loaded) desktop.Show(LogoNotLoaded());
+      },
+      desktop, printing);
 }
 
 }  // namespace app

@@ -14,18 +14,25 @@ namespace invoice {
 class IniFile;
 }
 
+namespace danfe {
+class Danfe;
+struct OutputChoice;
+}  // namespace danfe
+
 namespace app {
 
 // Where the sheets go besides the desktop: the print server and PDF files.
 class Printing {
  public:
   virtual ~Printing() = default;
-  // Reaches the print server (connecting on first use) and returns its
-  // destinations, as the print dialog lists them. Throws PrintError when
-  // the server cannot be reached.
-  virtual std::vector<std::string> Connect() = 0;
-  // The pages in range as one job (platform/print_job.h), through the same
-  // connection.
+  // Reaches the print server (connecting on first use). Throws PrintError
+  // when the server cannot be reached.
+  virtual void Connect() = 0;
+  // Reaches the print server and returns its destinations, as the print
+  // dialog lists them, with the default one.
+  virtual platform::Printers ListPrinters() = 0;
+  // The pages as one job (platform/print_job.h), through the same
+  // connection; nothing when there are none.
   virtual void Print(const report::Document& document, const platform::PrintRequest& request) = 0;
   // The pages as a PDF file at `path` (UTF-8), replacing it at once and
   // whole, or leaving an earlier file untouched (platform/pdf.h).
@@ -39,7 +46,8 @@ class ServerPrinting : public Printing {
  public:
   ServerPrinting();
   ~ServerPrinting() override;
-  std::vector<std::string> Connect() override;
+  void Connect() override;
+  platform::Printers ListPrinters() override;
   void Print(const report::Document& document, const platform::PrintRequest& request) override;
   void WritePdfFile(const report::Document& document, const std::string& path) override;
 
@@ -54,18 +62,20 @@ class ServerPrinting : public Printing {
 // printer).
 std::string FindPrinter(const std::vector<std::string>& names, const std::string& name);
 
-// Previews, prints or writes the filled report as the [Danfe] options say:
-// Preview=S shows the preview; otherwise a non-empty ArquivoPDF writes the
-// sheets to that PDF file and prints nothing; otherwise Exportar, LayoutIden
-// and showSetup choose how to print. Every call of `pass` is one report
-// pass: all pages generated again, the report's callbacks run again. The
-// first is the DANFE's counting pass: its pages are the sheets that the
-// sheet labels count and that go out without a print dialog.
-void RunOutputStep(const invoice::IniFile& data_file, const std::function<report::Document()>& pass,
-                   Desktop& desktop, Printing& printing);
+// Previews, prints or writes the filled DANFE as `output` says
+// (danfe/output_choice.h). It starts with the DANFE's counting pass, whose
+// sheets are the ones that go out without a print dialog and that the
+// dialog offers; then one more pass for the preview, the printer or the
+// file (and one for each print from the preview). `each_pass` is called
+// before every pass, and once more before printing at once or the dialog,
+// where a pass once counted the dialog's pages: the logo message that it
+// shows keeps its number and place (docs/kept-on-purpose.md).
+void RunOutputStep(const danfe::OutputChoice& output, danfe::Danfe& danfe,
+                   const std::function<void()>& each_pass, Desktop& desktop, Printing& printing);
 
-// Builds the DANFE from the data file and outputs it.
+// Builds the DANFE from the data file and outputs it. The logo is loaded
+// once, before the fill; a logo that does not decode is said once per pass.
 void PrintDanfe(const invoice::IniFile& data_file, Desktop& desktop,
-                std::shared_ptr<const report::FontMetrics> metrics);
+                std::shared_ptr<const report::FontMetrics> metrics, Printing& printing);
 
 }  // namespace app

@@ -1,11 +1,16 @@
 #include "app/output_step.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <string>
 #include <tuple>
 
 #include "danfe/danfe.h"
+#include "danfe/output_choice.h"
 #include "invoice/ini_reader.h"
 #include "report/font.h"
 #include "tests/support/fake_desktop.h"
@@ -19,11 +24,14 @@ using Calls = std::vector<std::string>;
 struct FakePrinting : Printing {
   explicit FakePrinting(Calls& log) : calls(log) {}
 
-  std::vector<std::string> Connect() override {
-    calls.push_back("connect");
-    return printers;
+  void Connect() override { calls.push_back("connect"); }
+  platform::Printers ListPrinters() override {
+    calls.push_back("printers");
+    return {.names = printers, .default_printer = printers.empty() ? "" : printers.front()};
   }
   void Print(const report::Document& document, const platform::PrintRequest& r) override {
+    if (r.printer == removed)
+      throw platform::PrintError(platform::PrintError::Kind::kPrinterMissing, r.printer);
     calls.push_back("print " + std::to_string(r.first_page) + "-" + std::to_string(r.last_page) +
                     " on " + (r.printer.empty() ? "default" : r.printer) + " x" +
                     std::to_string(r.copies) + " of " + std::to_string(document.pages.size()));
@@ -34,6 +42,8 @@ struct FakePrinting : Printing {
 
   Calls& calls;
   std::vector<std::string> printers = {"Default", "PDFCreator"};
+  // A printer that went away after the list was fetched.
+  std::string removed = "-";
 };
 
 // A DANFE of three sheets whose [Danfe] section is `danfe_section`, output
@@ -57,16 +67,14 @@ class OutputStepTest : public ::testing::Test {
     for (int i = 1; i <= 100; ++i)
       file += "[det nItem=" + std::to_string(i) + "]\ncProd=" + std::to_string(i) + "\nvUnCom=1\n";
     const invoice::IniFile data = invoice::IniFile::Parse(file);
-    danfe::Danfe danfe(std::make_shared<report::FixedFontMetrics>(), [&](const std::string&) {
-      module.shown.push_back("pass");
-      return std::nullopt;
-    });
+    danfe::Danfe danfe(std::make_shared<report::FixedFontMetrics>());
     danfe.Fill(data);
     Desktop desktop = module.Desktop(has_display);
     FakePrinting out(module.shown);
     out.printers = printers;
+    out.removed = removed;
     RunOutputStep(
-        data, [&danfe] { return danfe.RunPass(); }, desktop, out);
+        danfe::ChooseOutput(data), danfe, [&] { module.shown.push_back("pass"); }, desktop, out);
     // The first pass counted the sheets.
     EXPECT_EQ(danfe.total_sheets(), 3);
     return module.shown;
@@ -74,6 +82,7 @@ class OutputStepTest : public ::testing::Test {
 
   support::FakeDesktop module;
   std::vector<std::string> printers = {"Default", "PDFCreator"};
+  std::string removed = "-";
 };
 
 TEST_F(OutputStepTest, DecisionTable) {
@@ -82,10 +91,12 @@ TEST_F(OutputStepTest, DecisionTable) {
     Calls calls;
   };
   const Calls preview = {"pass", "pass", "preview 3 pages"};
-  const Calls pdf_creator = {"pass", "connect", "pass", "print 1-3 on PDFCreator x1 of 3"};
+  const Calls pdf_creator = {"pass", "printers", "pass", "print 1-3 on PDFCreator x1 of 3"};
   const Calls at_once = {"pass", "pass", "connect", "pass", "print 1-3 on default x1 of 3"};
-  const Calls dialog = {"pass",    "pass", "print dialog 1-3",
-                        "connect", "pass", "print 0-0 on Default x2 of 3"};
+  // The server's list once, for the dialog and the printer chosen in it.
+  const Calls dialog = {"pass",     "pass",
+                        "printers", "print dialog 1-3 on Default",
+                        "pass",     "print 0-0 on Default x2 of 3"};
   const Case cases[] = {
       {"[Danfe]\nPreview=S\n", preview},
       {"[Danfe]\nPreview=S\nExportar=S\n", preview},
@@ -112,22 +123,49 @@ TEST_F(OutputStepTest, DecisionTable) {
 
 TEST_F(OutputStepTest, CancelledDialogPrintsNothing) {
   module.dialog_choice.reset();
-  EXPECT_EQ(Output(""), (Calls{"pass", "pass", "print dialog 1-3"}));
+  EXPECT_EQ(Output(""), (Calls{"pass", "pass", "printers", "print dialog 1-3 on Default"}));
 }
 
-TEST_F(OutputStepTest, PrinterOfTheDialogAsTheServerListsItNow) {
+TEST_F(OutputStepTest, PrinterOfTheDialogAsTheServerListsIt) {
   module.dialog_choice->printer = "default";
   EXPECT_EQ(Output("").back(), "print 0-0 on Default x2 of 3");
-  // Gone while the dialog was open: nothing is printed, not even on the
-  // default printer.
-  module.dialog_choice->printer = "Laser";
-  try {
-    Output("");
-    ADD_FAILURE() << "printed on another printer";
-  } catch (const platform::PrintError& e) {
-    EXPECT_EQ(e.kind(), platform::PrintError::Kind::kPrinterGone);
-    EXPECT_EQ(e.name(), "Laser");
-    EXPECT_EQ(module.shown.back(), "connect");
+}
+
+// The dialog's printer gone (not in the list, or removed while the dialog
+// was open): nothing is printed, not even on the default printer. Printers
+// without a default: no dialog to open.
+TEST_F(OutputStepTest, DialogWithoutItsPrinter) {
+  using Kind = platform::PrintError::Kind;
+  struct Case {
+    std::string chosen;
+    std::string removed;
+    std::vector<std::string> printers;
+    Kind kind;
+    std::string name;
+    std::string last_call;
+  };
+  const Case cases[] = {
+      {"Laser",
+       "-",
+       {"Default", "PDFCreator"},
+       Kind::kPrinterGone,
+       "Laser",
+       "print dialog 1-3 on Default"},
+      {"Default", "Default", {"Default", "PDFCreator"}, Kind::kPrinterGone, "Default", "pass"},
+      {"Default", "-", {}, Kind::kNoDefaultPrinter, "", "printers"},
+  };
+  for (const Case& c : cases) {
+    module.dialog_choice->printer = c.chosen;
+    removed = c.removed;
+    printers = c.printers;
+    try {
+      Output("");
+      ADD_FAILURE() << "printed without the dialog's printer: " << c.chosen;
+    } catch (const platform::PrintError& e) {
+      EXPECT_EQ(e.kind(), c.kind) << c.chosen;
+      EXPECT_EQ(e.name(), c.name) << c.chosen;
+      EXPECT_EQ(module.shown.back(), c.last_call) << c.chosen;
+    }
   }
 }
 
@@ -150,6 +188,42 @@ TEST_F(OutputStepTest, PreviewCommands) {
   EXPECT_EQ(Output("[Danfe]\nPreview=S\n"),
             (Calls{"pass", "pass", "preview 3 pages", "pass", "print 0-0 on default x1 of 3",
                    "error: Danfe: A impressora \"Laser\" está parada; o DANFE não foi impresso"}));
+}
+
+// A logo file that does not decode is said once per pass, in the order of
+// the windows, and the sheets go out without it.
+TEST_F(OutputStepTest, LogoThatDoesNotLoadIsSaidOncePerPass) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("output_step_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "logo.png") << "not a picture";
+  const std::string logo = "error: Erro: Não foi possível carregar imagem, tipo inválido.";
+  struct Case {
+    const char* file;
+    Calls calls;
+  };
+  const Case cases[] = {
+      {"[Danfe]\nPreview=S\n", {logo, logo, "preview 3 pages"}},
+      {"[Danfe]\nExportar=S\n", {logo, "printers", logo, "print 1-3 on PDFCreator x1 of 3"}},
+      {"[Danfe]\nArquivoPDF=/tmp/a.pdf\n", {logo, logo, "pdf /tmp/a.pdf of 3"}},
+      {"[Danfe]\nshowSetup=N\n", {logo, logo, "connect", logo, "print 1-3 on default x1 of 3"}},
+      {"",
+       {logo, logo, "printers", "print dialog 1-3 on Default", logo,
+        "print 0-0 on Default x2 of 3"}},
+  };
+  for (const Case& c : cases) {
+    std::string file =
+        std::string(c.file) + "[DadosNota]\nNomeLogoDanfe=logo.png\nnum_itens_na_nota=100\n";
+    for (int i = 1; i <= 100; ++i)
+      file += "[det nItem=" + std::to_string(i) + "]\ncProd=" + std::to_string(i) + "\nvUnCom=1\n";
+    module.shown.clear();
+    Desktop desktop = module.Desktop(true, folder);
+    FakePrinting out(module.shown);
+    PrintDanfe(invoice::IniFile::Parse(file), desktop, std::make_shared<report::FixedFontMetrics>(),
+               out);
+    EXPECT_EQ(module.shown, c.calls) << c.file;
+  }
+  std::filesystem::remove_all(folder);
 }
 
 // Without a display the options that need a window fail after the passes

@@ -22,7 +22,6 @@
 #include "invoice/error.h"
 #include "invoice/ini_reader.h"
 #include "invoice/item_table.h"
-#include "tests/support/logos.h"
 
 namespace danfe {
 namespace {
@@ -191,7 +190,7 @@ TEST(BindingsTest, ChoosingTheLayoutVariant) {
 // The first pass after the fill counts the sheets; later passes show that
 // count, and a new fill counts again.
 TEST(BindingsTest, TheCountingPassDecidesTheSheetCount) {
-  Danfe danfe(std::make_shared<report::FixedFontMetrics>(), support::NoLogo);
+  Danfe danfe(std::make_shared<report::FixedFontMetrics>());
   testing::InvoiceFile file;
   file.AddItems(85);
   const invoice::IniFile three = file.Parse();

@@ -40,9 +40,12 @@ std::vector<std::string> ContinuedBoxes(const report::Label& box) {
 
 }  // namespace
 
-Danfe::Danfe(std::shared_ptr<const report::FontMetrics> metrics, LogoReader logo)
-    : logo_(std::move(logo)),
-      report_(std::make_unique<report::Report>(DanfeReportDesign(), std::move(metrics))) {
+std::string LogoFileName(const invoice::IniFile& data_file) {
+  return data_file.ReadText("DadosNota", "NomeLogoDanfe", "");
+}
+
+Danfe::Danfe(std::shared_ptr<const report::FontMetrics> metrics)
+    : report_(std::make_unique<report::Report>(DanfeReportDesign(), std::move(metrics))) {
   BuildReport();
 }
 
@@ -76,7 +79,6 @@ void Danfe::BuildReport() {
     }
   }
   report_->set_data_source(&source_);
-  report_->before_print = [this](report::Report&, bool& print) { QuickRepDanfeBeforePrint(print); };
   report_->band("QRBandDadosEmitenteChaveAcesso").before_print =
       [this](report::Band&, bool& print) { QRBandDadosEmitenteChaveAcessoBeforePrint(print); };
   report_->band("ChildBandDadosDestRemetFatImpostos").before_print =
@@ -89,8 +91,7 @@ void Danfe::BuildReport() {
   };
 }
 
-void Danfe::Fill(const invoice::IniFile& data_file) {
-  data_file_ = &data_file;
+void Danfe::Fill(const invoice::IniFile& data_file, std::optional<report::Picture> logo) {
   total_sheets_ = 0;
   sheets_counted_ = false;
   additional_data_boxes_.clear();
@@ -113,6 +114,11 @@ void Danfe::Fill(const invoice::IniFile& data_file) {
         .SetCaption(field ? FieldText(*field, context)
                           : ComposeText(std::get<Composer>(write.source), context));
   }
+  // The wide logo moves the names the fill wrote under it.
+  if (logo) {
+    report_->image("QRImageLogoEmp").set_picture(std::move(*logo));
+    ApplyLogoLayout(variant_, *report_);
+  }
   additional_data_boxes_ = ContinuedBoxes(report_->label("QRLDadosAdic"));
   report_->set_minimum_pages(static_cast<int>(additional_data_boxes_.size()));
 }
@@ -129,16 +135,6 @@ report::Document Danfe::RunPass() {
 report::Document Danfe::MakeSheets() {
   if (!sheets_counted_) RunPass();
   return RunPass();
-}
-
-// The logo is asked for again at the start of every pass; without one the
-// sheets come out without logo.
-void Danfe::QuickRepDanfeBeforePrint(bool&) {
-  std::optional<report::Picture> logo =
-      logo_(data_file_->ReadText("DadosNota", "NomeLogoDanfe", ""));
-  if (!logo) return;
-  report_->image("QRImageLogoEmp").set_picture(std::move(*logo));
-  ApplyLogoLayout(variant_, *report_);
 }
 
 void Danfe::QRBandDadosEmitenteChaveAcessoBeforePrint(bool&) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,11 +19,10 @@ class IniFile;
 
 namespace danfe {
 
-// The emitter's logo, asked for at the start of every pass with the file
-// name of [DadosNota] NomeLogoDanfe in UTF-8: its picture, or empty when
-// there is none to print (no such file, or one that does not load, which
-// the reader reports itself; the pass goes on).
-using LogoReader = std::function<std::optional<report::Picture>(const std::string& name)>;
+// The emitter's logo file that the data file names ([DadosNota]
+// NomeLogoDanfe, UTF-8). The program loads it once, before the fill, and
+// hands the picture to Fill.
+std::string LogoFileName(const invoice::IniFile& data_file);
 
 // The item table seen as the report's rows.
 class ItemSource : public report::DataSource {
@@ -42,11 +40,9 @@ class ItemSource : public report::DataSource {
 
 // The DANFE document: the report QuickRepDanfe with its bands, the item
 // table ClientDataSetNF it prints, and the fill that puts an invoice into it.
-// The data file must outlive every report pass, since the report's
-// callbacks read it.
 class Danfe {
  public:
-  Danfe(std::shared_ptr<const report::FontMetrics> metrics, LogoReader logo);
+  explicit Danfe(std::shared_ptr<const report::FontMetrics> metrics);
   Danfe(const Danfe&) = delete;
   Danfe& operator=(const Danfe&) = delete;
 
@@ -55,15 +51,14 @@ class Danfe {
 
   // Empties the labels with a source, chooses and applies the layout variant, then
   // writes every bound element and the item table in the order of
-  // FillOrder(). Throws on a value that does not convert; what was written
-  // before it stays.
-  void Fill(const invoice::IniFile& data_file);
+  // FillOrder(), then puts in the logo, when there is one. Throws on a value
+  // that does not convert; what was written before it stays.
+  void Fill(const invoice::IniFile& data_file, std::optional<report::Picture> logo = std::nullopt);
 
-  // One report pass: every sheet generated again, the logo read again, the
-  // handlers run again. Additional data longer than its box continues in
-  // the box of the next sheets, with sheets of no items added for it. The first pass after the fill
-  // is the counting pass: its number of pages becomes the sheet count, which the sheet label of
-  // every later pass shows after its slash (the counting pass itself shows
+  // One report pass: every sheet generated again, the handlers run again. Additional data longer
+  // than its box continues in the box of the next sheets, with sheets of no items added for it. The
+  // first pass after the fill is the counting pass: its number of pages becomes the sheet count,
+  // which the sheet label of every later pass shows after its slash (the counting pass itself shows
   // 0 there, and is not meant to go out).
   report::Document RunPass();
   // The sheet count: 0 until the counting pass has run.
@@ -83,13 +78,11 @@ class Danfe {
   };
 
   void BuildReport();
-  void QuickRepDanfeBeforePrint(bool& print);
   void QRBandDadosEmitenteChaveAcessoBeforePrint(bool& print);
   void ChildBandDadosDestRemetFatImpostosBeforePrint(bool& print);
   void QRBandDetalheBeforePrint(const report::Band& band, bool& print);
   void PageFooterBand1BeforePrint(bool& print);
 
-  LogoReader logo_;
   std::unique_ptr<report::Report> report_;
   // What the fill writes, in order; resolved once from the layout's bindings.
   std::vector<Write> writes_;
@@ -99,7 +92,6 @@ class Danfe {
   std::vector<report::Label*> bound_labels_;
   invoice::ItemTable items_;
   ItemSource source_{items_};
-  const invoice::IniFile* data_file_ = nullptr;
   LayoutVariant variant_;
   int total_sheets_ = 0;
   bool sheets_counted_ = false;

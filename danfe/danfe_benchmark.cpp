@@ -11,7 +11,6 @@
 #include "invoice/ini_reader.h"
 #include "platform/pdf/pdf.h"
 #include "platform/pdf/truetype.h"
-#include "tests/support/logos.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ void BM_Fill(benchmark::State& state) {
   const auto fonts = Fonts();
   for (auto _ : state) {
     state.PauseTiming();
-    auto danfe = std::make_unique<danfe::Danfe>(fonts, support::NoLogo);
+    auto danfe = std::make_unique<danfe::Danfe>(fonts);
     state.ResumeTiming();
     danfe->Fill(data);
     benchmark::DoNotOptimize(danfe->items().size());
@@ -53,7 +52,7 @@ void BM_Fill(benchmark::State& state) {
 void BM_ReportPass(benchmark::State& state) {
   const int items = static_cast<int>(state.range(0));
   const invoice::IniFile data = Invoice(items);
-  danfe::Danfe danfe(Fonts(), support::NoLogo);
+  danfe::Danfe danfe(Fonts());
   danfe.Fill(data);
   std::size_t pages = 0;
   for (auto _ : state) {
@@ -70,7 +69,7 @@ void BM_ReportPass(benchmark::State& state) {
 void BM_PdfPage(benchmark::State& state) {
   const int items = static_cast<int>(state.range(0));
   const invoice::IniFile data = Invoice(items);
-  danfe::Danfe danfe(Fonts(), support::NoLogo);
+  danfe::Danfe danfe(Fonts());
   danfe.Fill(data);
   report::Document document = danfe.report().Run();
   document.pages.erase(document.pages.begin(), document.pages.end() - 1);

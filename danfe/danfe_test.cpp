@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "invoice/ini_reader.h"
-#include "tests/support/logos.h"
 
 namespace danfe {
 namespace {
@@ -23,7 +22,7 @@ TEST(DanfeTest, SheetsFollowTheRows) {
   };
   for (const Case c :
        {Case{0, 1}, Case{25, 1}, Case{27, 1}, Case{28, 2}, Case{84, 2}, Case{85, 3}}) {
-    Danfe danfe(std::make_shared<report::FixedFontMetrics>(), support::NoLogo);
+    Danfe danfe(std::make_shared<report::FixedFontMetrics>());
     const invoice::IniFile data = invoice::IniFile::Parse(Items(c.items));
     danfe.Fill(data);
     const report::Document first = danfe.report().Run();

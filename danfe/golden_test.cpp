@@ -42,12 +42,12 @@ class DanfeGolden : public ::testing::TestWithParam<Golden> {};
 // counted the sheets.
 std::string Dump(const std::filesystem::path& invoice) {
   // The program's folder holds the logo.bmp that an invoice may name.
-  Danfe danfe(std::make_shared<platform::FontFileMetrics>(),
-              support::FolderWithLogo(
-                  "logo.bmp", report::Picture(report::RgbaImage{
-                                  .width = 4, .height = 2, .pixels = {0, 0, 0, 0, 0, 0, 0, 0}})));
+  const auto folder = support::FolderWithLogo(
+      "logo.bmp", report::Picture(report::RgbaImage{
+                      .width = 4, .height = 2, .pixels = {0, 0, 0, 0, 0, 0, 0, 0}}));
+  Danfe danfe(std::make_shared<platform::FontFileMetrics>());
   const invoice::IniFile data = invoice::IniFile::Load(invoice);
-  danfe.Fill(data);
+  danfe.Fill(data, folder(LogoFileName(data)));
   std::string dump;
   for (const report::Page& page : danfe.MakeSheets().pages) {
     dump += "page " + std::to_string(page.number()) + "\n" + page.Dump();

@@ -26,7 +26,6 @@
 #include "invoice/error.h"
 #include "invoice/ini_reader.h"
 #include "report/text_layout.h"
-#include "tests/support/logos.h"
 
 namespace danfe {
 namespace {
@@ -42,28 +41,15 @@ invoice::IniFile Fixture() {
   return invoice::IniFile::Load(SourceDir() / "tests/fixtures/invoice_head.ini");
 }
 
-// The logo reader: the names asked for, and no picture unless a test gives
-// it one.
-struct Logos {
-  std::vector<std::string> asked;
-  std::optional<report::Picture> picture;
-  LogoReader Reader() {
-    return [this](const std::string& name) {
-      asked.push_back(name);
-      return picture;
-    };
-  }
-};
-
 struct Filled {
-  Logos logos;
-  Danfe danfe{std::make_shared<report::FixedFontMetrics>(), logos.Reader()};
+  Danfe danfe{std::make_shared<report::FixedFontMetrics>()};
   invoice::IniFile data;
 
-  // The fill and the counting pass, as a run makes them before its sheets go
-  // out.
-  explicit Filled(invoice::IniFile file) : data(std::move(file)) {
-    danfe.Fill(data);
+  // The fill, with the logo the run loaded, and the counting pass, as a run
+  // makes them before its sheets go out.
+  explicit Filled(invoice::IniFile file, std::optional<report::Picture> logo = std::nullopt)
+      : data(std::move(file)) {
+    danfe.Fill(data, std::move(logo));
     danfe.RunPass();
   }
   std::string Caption(std::string_view label) { return danfe.report().label(label).caption(); }
@@ -467,7 +453,7 @@ TEST(HeadTest, BadValuesStopTheFill) {
        "decimal 'x'"},
   };
   for (const Case& c : cases) {
-    Danfe danfe(std::make_shared<report::FixedFontMetrics>(), support::NoLogo);
+    Danfe danfe(std::make_shared<report::FixedFontMetrics>());
     const invoice::IniFile data = invoice::IniFile::Parse(c.ini);
     try {
       danfe.Fill(data);
@@ -522,33 +508,37 @@ TEST(LogoTest, WithoutLogoTheNamesPrint) {
   }
 }
 
+// The logo the run loaded is stretched over its box in every pass, and the
+// second name lines make way for it.
 TEST(LogoTest, LoadedLogoIsStretchedOverItsBox) {
-  // The data file's name is Windows-1252; the reader gets it in UTF-8.
-  const std::pair<std::string, std::string> names[] = {{"LOGO.JPG", "LOGO.JPG"},
-                                                       {"log\xF3.jpg", "log\xC3\xB3.jpg"}};
-  for (const auto& [name, asked] : names) {
-    Filled f(invoice::IniFile::Parse("[DadosNota]\nNomeLogoDanfe=" + name +
-                                     "\n[emit]\nxNome=EMPRESA\n"));
-    f.logos.picture = SmallPicture();
-    f.logos.asked.clear();  // the counting pass asked already
-    const report::Document doc = f.danfe.report().Run();
-    EXPECT_EQ(f.logos.asked, std::vector<std::string>{asked});
-    EXPECT_EQ(f.danfe.report().image("QRImageLogoEmp").picture().Describe(), "rgba 4x2");
-    EXPECT_FALSE(f.danfe.report().element("QRLRazao_Emit2").enabled());
-    EXPECT_FALSE(f.danfe.report().element("QRLabelFantisiaEmit2").enabled());
-    const report::Box box = report::MmBox(kLeft + 0.6, kEmitterTop + 0.4, 35.9, 22.5);
+  Filled f(invoice::IniFile::Parse("[DadosNota]\nNomeLogoDanfe=LOGO.JPG\n[emit]\nxNome=EMPRESA\n"),
+           SmallPicture());
+  EXPECT_EQ(f.danfe.report().image("QRImageLogoEmp").picture().Describe(), "rgba 4x2");
+  EXPECT_FALSE(f.danfe.report().element("QRLRazao_Emit2").enabled());
+  EXPECT_FALSE(f.danfe.report().element("QRLabelFantisiaEmit2").enabled());
+  const report::Box box = report::MmBox(kLeft + 0.6, kEmitterTop + 0.4, 35.9, 22.5);
+  for (int pass = 0; pass < 2; ++pass) {
+    const report::Document doc = f.danfe.RunPass();
     bool drawn = false;
     for (const report::PageItem& item : doc.pages.at(0).items()) {
       const auto* image = std::get_if<report::ImageItem>(&item);
       if (image && image->clip == box && image->dest == box) drawn = true;
     }
-    EXPECT_TRUE(drawn);
+    EXPECT_TRUE(drawn) << pass;
     // The emitter's name still prints in its own box.
-    EXPECT_EQ(Texts(doc.pages[0], "EMPRESA").size(), 1u);
-    // Every pass asks again.
-    f.danfe.report().Run();
-    EXPECT_EQ(f.logos.asked.size(), 2u);
+    EXPECT_EQ(Texts(doc.pages[0], "EMPRESA").size(), 1u) << pass;
   }
+}
+
+// The data file's name is Windows-1252; the program gets it in UTF-8.
+TEST(LogoTest, FileNameInUtf8) {
+  for (const auto& [file, name] : {std::pair<std::string, std::string>{"LOGO.JPG", "LOGO.JPG"},
+                                   {"log\xF3.jpg", "log\xC3\xB3.jpg"},
+                                   {"", ""}}) {
+    EXPECT_EQ(LogoFileName(invoice::IniFile::Parse("[DadosNota]\nNomeLogoDanfe=" + file + "\n")),
+              name);
+  }
+  EXPECT_EQ(LogoFileName(invoice::IniFile::Parse("")), "");
 }
 
 }  // namespace

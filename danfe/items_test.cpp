@@ -21,7 +21,6 @@
 #include "danfe/layout.h"
 #include "danfe/test_invoice.h"
 #include "invoice/error.h"
-#include "tests/support/logos.h"
 
 namespace danfe {
 namespace {
@@ -52,7 +51,7 @@ struct Printed {
 
   explicit Printed(const InvoiceFile& file, std::shared_ptr<const report::FontMetrics> font =
                                                 std::make_shared<report::FixedFontMetrics>())
-      : danfe(std::move(font), support::NoLogo), data(file.Parse()) {
+      : danfe(std::move(font)), data(file.Parse()) {
     danfe.Fill(data);
     doc = danfe.MakeSheets();
   }
@@ -508,7 +507,7 @@ TEST(FooterTest, WithoutIssqnTotalsTheBoxesShowOnlyTheirCaptions) {
 TEST(FooterTest, AnIssqnValueThatDoesNotConvertStopsTheFill) {
   InvoiceFile file;
   file.Set("ISSQNtot", "vBC", "1,500.00");
-  Danfe danfe(std::make_shared<report::FixedFontMetrics>(), support::NoLogo);
+  Danfe danfe(std::make_shared<report::FixedFontMetrics>());
   const invoice::IniFile data = file.Parse();
   EXPECT_THROW(danfe.Fill(data), invoice::ConversionError);
   // The fill stopped at the base: the value before it is there, the system

@@ -35,7 +35,7 @@ using testing::RandomDescription;
 const std::filesystem::path kOutput = DANFE_TEST_OUTPUT;
 
 // A program folder that holds one logo.bmp: a blue frame around grey.
-LogoReader LogoFolder() {
+std::optional<report::Picture> LogoFolder(const invoice::IniFile& data) {
   report::RgbaImage image{.width = 120, .height = 40, .pixels = {}};
   for (int y = 0; y < image.height; ++y) {
     for (int x = 0; x < image.width; ++x) {
@@ -43,7 +43,7 @@ LogoReader LogoFolder() {
       image.pixels.push_back(edge ? 0xff2050c0 : 0xffc8c8c8);
     }
   }
-  return support::FolderWithLogo("logo.bmp", report::Picture(std::move(image)));
+  return support::FolderWithLogo("logo.bmp", report::Picture(std::move(image)))(LogoFileName(data));
 }
 
 // Both passes of a run: the first counts the sheets for the sheet label.
@@ -89,8 +89,8 @@ TEST(RenderTest, SheetsOfSixtyItemsAsPictures) {
     InvoiceFile file = SixtyItems();
     c.change(file);
     const invoice::IniFile data = file.Parse();
-    Danfe danfe(RealFonts(), LogoFolder());
-    danfe.Fill(data);
+    Danfe danfe(RealFonts());
+    danfe.Fill(data, LogoFolder(data));
     const report::Document doc = Print(danfe);
     ASSERT_EQ(doc.pages.size(), 2u) << c.name;
     for (const report::Page& page : doc.pages) {
@@ -122,8 +122,8 @@ TEST(RenderTest, EveryItemOfALongInvoiceIsInThePdf) {
     file.AddItem(InvoiceFile::Code(i), description);
   }
   const invoice::IniFile data = file.Parse();
-  Danfe danfe(RealFonts(), LogoFolder());
-  danfe.Fill(data);
+  Danfe danfe(RealFonts());
+  danfe.Fill(data, LogoFolder(data));
   const report::Document doc = Print(danfe);
   const int sheets = static_cast<int>(doc.pages.size());
   ASSERT_GE(sheets, 4);

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "danfe/output_choice.h"
 #include "danfe/sizes.h"
 #include "invoice/ini_reader.h"
 #include "report/report.h"
@@ -35,7 +36,7 @@ LayoutVariant ChooseLayoutVariant(const invoice::IniFile& data) {
       .site_emitter = site_emitter,
       .emitter_name = OptionOn(data, "Razao", "S"),
       .fantasy_name = fantasia && !site_emitter,
-      .short_item_heading = OptionOn(data, "Preview", ""),
+      .short_item_heading = ChooseOutput(data).output == Output::kPreview,
       // The option is not read for the emitter that never shows them.
       .exit_date_and_hour = cnpj != kNoExitDateCnpj && !OptionOn(data, "OcultarSaida", "N"),
       .wide_logo = cnpj == kWideLogoCnpj,

@@ -28,7 +28,7 @@ struct LayoutVariant {
   bool emitter_name = true;
   // [Danfe] Fantasia on, and not the site emitter: the fantasy name is printed.
   bool fantasy_name = true;
-  // [Danfe] Preview "S": the item heading band shrinks to three design pixels
+  // The preview (danfe/output_choice.h): the item heading band shrinks to three design pixels
   // while its elements keep their places, so the first row hides the headings.
   bool short_item_heading = false;
   // [emit] CNPJ not 48273915000162 and [Danfe] OcultarSaida not on: the exit
@@ -47,7 +47,7 @@ LayoutVariant ChooseLayoutVariant(const invoice::IniFile& data);
 // before the texts are written.
 void ApplyLayoutVariant(const LayoutVariant& variant, report::Report& report);
 
-// Once a logo has loaded, in every pass: the second name lines go, and the
+// Once, after the fill's texts, when the run has a logo: the second name lines go, and the
 // wide logo takes their place and moves both names under it.
 void ApplyLogoLayout(const LayoutVariant& variant, report::Report& report);
 

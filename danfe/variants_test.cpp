@@ -32,13 +32,15 @@ struct Printed {
   report::Document doc;
 
   Printed(const InvoiceFile& file, bool logo)
-      : danfe(std::make_shared<report::FixedFontMetrics>(),
-              logo ? support::FolderWithLogo("logo.bmp",
-                                             report::Picture(report::RgbaImage{
-                                                 .width = 2, .height = 1, .pixels = {0, 0}}))
-                   : support::NoLogo),
-        data(file.Parse()) {
-    danfe.Fill(data);
+      : danfe(std::make_shared<report::FixedFontMetrics>()), data(file.Parse()) {
+    if (logo) {
+      danfe.Fill(data, support::FolderWithLogo(
+                           "logo.bmp",
+                           report::Picture(report::RgbaImage{
+                               .width = 2, .height = 1, .pixels = {0, 0}}))(LogoFileName(data)));
+    } else {
+      danfe.Fill(data);
+    }
     doc = danfe.MakeSheets();
   }
 };

@@ -357,10 +357,6 @@ Document Report::Run() {
   pass.document.page_height = design_.page_height;
   pass.document.title = design_.title;
 
-  bool print = true;
-  if (before_print) before_print(*this, print);
-  if (!print) return std::move(pass.document);
-
   for (Band* b = page_footer_; b && b->enabled(); b = b->child()) {
     pass.footer_reserve += b->height().value();
   }

@@ -291,8 +291,6 @@ class Band {
 
 class Report {
  public:
-  using BeforePrint = std::function<void(Report& report, bool& print)>;
-
   Report(ReportDesign design, std::shared_ptr<const FontMetrics> metrics);
   Report(const Report&) = delete;
   Report& operator=(const Report&) = delete;
@@ -317,7 +315,6 @@ class Report {
   Shape& shape(std::string_view name);
   Image& image(std::string_view name);
 
-  BeforePrint before_print;
 
   // One report pass: every page again from the first row, page numbers from 1.
   // After the last row, pages with no rows follow (their column headers and

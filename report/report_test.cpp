@@ -119,20 +119,8 @@ TEST(Report, EmptyTableGivesNoPage) {
   Report& r = *layout->report;
   auto rows = MakeRows(0);
   r.set_data_source(rows.get());
-  int report_handler = 0;
-  r.before_print = [&](Report&, bool&) { ++report_handler; };
   EXPECT_TRUE(r.Run().pages.empty());
-  EXPECT_EQ(report_handler, 1);
   EXPECT_EQ(layout->recipient_handler_runs, 0);
-}
-
-TEST(Report, ReportHandlerCanCancelThePass) {
-  auto layout = MakeTestLayout(Fixed());
-  Report& r = *layout->report;
-  auto rows = MakeRows(3);
-  r.set_data_source(rows.get());
-  r.before_print = [](Report&, bool& print) { print = false; };
-  EXPECT_TRUE(r.Run().pages.empty());
 }
 
 TEST(Report, EveryPassNumbersItsPagesFromOne) {

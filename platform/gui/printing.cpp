@@ -13,7 +13,6 @@
 #include <QPrintEngine>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QScreen>
 #include <QSpinBox>
 #include <QToolBar>
@@ -21,7 +20,6 @@
 #include <algorithm>
 
 #include "platform/gui/painter.h"
-#include "platform/pdf/pdf.h"
 
 namespace platform {
 namespace {
@@ -75,11 +73,9 @@ PrintOptions DialogOptions(QPrinter& printer) {
 
 }  // namespace
 
-bool RunPrintDialog(PrintRequest& request, int pages) {
-  const QPrinterInfo default_printer = QPrinterInfo::defaultPrinter();
-  if (default_printer.isNull()) throw PrintError(PrintError::Kind::kNoDefaultPrinter, {});
-
-  QPrinter printer(default_printer, QPrinter::HighResolution);
+bool RunPrintDialog(PrintRequest& request, int pages, const std::string& printer_name) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPrinterName(QString::fromStdString(printer_name));
   printer.setPageOrientation(QPageLayout::Portrait);
   printer.setCopyCount(1);
   printer.setFromTo(1, std::max(1, pages));
@@ -109,9 +105,8 @@ bool RunPrintDialog(PrintRequest& request, int pages) {
   return true;
 }
 
-void RunPreview(const report::Document& document,
-                const std::function<void(const PrintRequest&)>& print,
-                const std::function<void(const std::exception&)>& show_failure) {
+void RunPreview(const report::Document& document, const PreviewCallbacks& callbacks) {
+  const auto& show_failure = callbacks.show_failure;
   QDialog window;
   window.setWindowTitle(QStringLiteral("Visualiza\u00e7\u00e3o - ") +
                         QString::fromStdString(document.title));
@@ -162,14 +157,14 @@ void RunPreview(const report::Document& document,
   bar->addSeparator();
   bar->addAction(QStringLiteral("Imprimir"), [&] {
     try {
-      print(request);
+      callbacks.print(request);
     } catch (const std::exception& e) {
       show_failure(e);
     }
   });
   bar->addAction(QStringLiteral("Configurar impressora"), [&] {
     try {
-      RunPrintDialog(request, page_count);
+      RunPrintDialog(request, page_count, callbacks.dialog_printer());
     } catch (const std::exception& e) {
       show_failure(e);
     }
@@ -180,7 +175,7 @@ void RunPreview(const report::Document& document,
                                      QStringLiteral("DANFE.pdf"), QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty()) return;
     try {
-      WritePdfFile(document, path.toStdString());
+      callbacks.save_pdf(path.toStdString());
     } catch (const std::exception& e) {
       show_failure(e);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -8,22 +9,31 @@
 
 namespace platform {
 
-// The print dialog on the default printer, page range 1..pages preset to
-// all of it. On OK stores the choices in `request` (all pages: 0 and 0; the
-// dialog's and the printer properties' options as print-system options) and
-// returns true; Cancel returns false. Throws PrintError when there is no
-// default printer. Whether the chosen printer is still there is for the
-// print to find out. Needs a display.
-bool RunPrintDialog(PrintRequest& request, int pages);
+// The print dialog on `printer` (the default one, as the program found it),
+// page range 1..pages preset to all of it. On OK stores the choices in
+// `request` (all pages: 0 and 0; the dialog's and the printer properties'
+// options as print-system options) and returns true; Cancel returns false.
+// Whether the chosen printer is still there is for the print to find out.
+// Needs a display.
+bool RunPrintDialog(PrintRequest& request, int pages, const std::string& printer);
 
-// The preview window: maximised at 140 %, the first page shown. Its print
-// button calls `print` with the request the window holds (all pages on the
-// default printer unless its printer setup changed them). A command of the
-// window that fails (printing, printer setup, saving a PDF) hands its error
-// to `show_failure`, and the window stays. Returns when the user closed the
-// window. Needs a display.
-void RunPreview(const report::Document& document,
-                const std::function<void(const PrintRequest&)>& print,
-                const std::function<void(const std::exception&)>& show_failure);
+// What the preview window's commands ask of the program.
+struct PreviewCallbacks {
+  // The print button, with the request that the window's printer setup
+  // holds (all pages on the default printer unless changed there).
+  std::function<void(const PrintRequest&)> print;
+  // Save PDF, with the path the user chose (UTF-8).
+  std::function<void(const std::string&)> save_pdf;
+  // The printer that the printer setup opens on; throws when there is none.
+  std::function<std::string()> dialog_printer;
+  // A command that failed; the window stays.
+  std::function<void(const std::exception&)> show_failure;
+};
+
+// The preview window: maximised at 140 %, the first page shown. Its
+// commands (print, printer setup, save PDF) call back into the program; one
+// that fails hands its error to `show_failure`, and the window stays.
+// Returns when the user closed the window. Needs a display.
+void RunPreview(const report::Document& document, const PreviewCallbacks& callbacks);
 
 }  // namespace platform

@@ -59,19 +59,7 @@ PrintError::PrintError(Kind kind, std::string name, std::string reason, bool job
 
 void PrintDocument(PrintServer& server, const report::Document& document,
                    const PrintRequest& request) {
-  const auto out_of_range = [&](const report::Page& page) {
-    return (request.first_page != 0 && page.number() < request.first_page) ||
-           (request.last_page != 0 && page.number() > request.last_page);
-  };
-  std::string pdf;
-  if (std::none_of(document.pages.begin(), document.pages.end(), out_of_range)) {
-    pdf = PdfBytes(document);
-  } else {
-    report::Document sheets = document;
-    std::erase_if(sheets.pages, out_of_range);
-    if (sheets.pages.empty()) return;
-    pdf = PdfBytes(sheets);
-  }
+  std::string pdf = PdfBytes(document);
   PrintOptions options = request.options;
   if (request.landscape) options.emplace_back("landscape", "true");
   server.Print({.printer = request.printer,

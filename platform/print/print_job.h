@@ -46,8 +46,9 @@ class PrintError : public std::runtime_error {
   bool job_sent_;
 };
 
-// How to print a document. A page is sent when (first_page is 0 or its
-// number is at least first_page) and (last_page is 0 or at most last_page).
+// How to print a document. The range (0: no bound) says which sheets the
+// program sends; it cuts the document to it before printing
+// (app/output_step.cpp).
 struct PrintRequest {
   std::string printer;  // empty: the default printer
   int copies = 1;
@@ -59,7 +60,7 @@ struct PrintRequest {
   PrintOptions options;
 };
 
-// The pages in range as one PDF job named after the document's title, sent
+// The document's pages as one PDF job named after its title, sent
 // to the print server; returns once the server has taken it. Throws
 // PrintError when no printer is installed, the printer is missing, stopped
 // or refusing jobs, or the server asks for a password, does not answer or

@@ -194,19 +194,23 @@ PrintServer::PrintServer() {
 
 PrintServer::~PrintServer() { httpClose(http_); }
 
-std::vector<std::string> PrintServer::PrinterNames() {
+Printers PrintServer::ListPrinters() {
   waits_ = {};
   const DestList list(http_);
   if (waits_.timed_out ||
       (list.all().empty() && !Answered() && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)) {
     throw RequestFailure(waits_, PrintError::Kind::kNoAnswer, cupsServer(), false);
   }
-  std::vector<std::string> names;
-  for (const cups_dest_t& dest : list.all()) names.push_back(NameOf(dest));
-  return names;
+  Printers printers;
+  for (const cups_dest_t& dest : list.all()) printers.names.push_back(NameOf(dest));
+  if (const cups_dest_t* dest = list.default_dest()) printers.default_printer = NameOf(*dest);
+  return printers;
 }
 
 void PrintServer::Print(const PrintJob& job) {
+  // Again for each job: the print dialog's library, in the same process,
+  // puts in a callback of its own that asks the user.
+  cupsSetPasswordCB2(NoPassword, nullptr);
   waits_ = {};
   const Dest dest = FindDestination(http_, waits_, job.printer);
   const std::string name = job.printer.empty() ? NameOf(*dest) : job.printer;

@@ -25,6 +25,12 @@ struct PrintJob {
   PrintOptions options;  // these win over the destination's saved options
 };
 
+// The destinations as one list from the server gives them.
+struct Printers {
+  std::vector<std::string> names;  // in libcups's order (by name)
+  std::string default_printer;     // the one marked default; empty when none is
+};
+
 // One connection to the CUPS server that the environment names
 // (CUPS_SERVER, client.conf), local or remote, kept for the run. Printers
 // are libcups's destinations, as every CUPS program and the print dialog
@@ -43,8 +49,8 @@ class PrintServer {
   PrintServer(const PrintServer&) = delete;
   PrintServer& operator=(const PrintServer&) = delete;
 
-  // The destinations, in libcups's order (by name).
-  std::vector<std::string> PrinterNames();
+  // The destinations and the default one, from one list.
+  Printers ListPrinters();
   // Sends the job and returns once the server has taken it. Throws when
   // the destination is missing, stopped or refusing jobs, or the server
   // asks for a password, does not answer, refuses or drops the job.

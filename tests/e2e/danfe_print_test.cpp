@@ -25,7 +25,6 @@
 #include "platform/pdf/truetype.h"
 #include "tests/support/gui.h"
 #include "tests/support/harness.h"
-#include "tests/support/logos.h"
 
 namespace e2e {
 namespace {
@@ -50,7 +49,7 @@ class DanfePrintTest : public PrintServerTest {
   // What the layout puts on the pages, with the real fonts, as the program's
   // last pass does.
   static report::Document Layout(const std::string& invoice) {
-    danfe::Danfe danfe(std::make_shared<platform::FontFileMetrics>(), support::NoLogo);
+    danfe::Danfe danfe(std::make_shared<platform::FontFileMetrics>());
     const invoice::IniFile data = invoice::IniFile::Parse(invoice);
     danfe.Fill(data);
     return danfe.MakeSheets();

@@ -11,14 +11,13 @@
 #include "danfe/danfe.h"
 #include "invoice/ini_reader.h"
 #include "report/font.h"
-#include "tests/support/logos.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const invoice::IniFile ini =
       invoice::IniFile::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
   // Counts that would make one input run for minutes say nothing new.
   if (ini.ReadInt("DadosNota", "num_itens_na_nota", 0) > 2000) return -1;
-  danfe::Danfe danfe(std::make_shared<report::FixedFontMetrics>(), support::NoLogo);
+  danfe::Danfe danfe(std::make_shared<report::FixedFontMetrics>());
   try {
     danfe.Fill(ini);
   } catch (const std::runtime_error&) {

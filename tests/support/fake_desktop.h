@@ -19,7 +19,7 @@ namespace support {
 //   "message: <caption>: <text>"   a message box without icon
 //   "error: <caption>: <text>"     a message box with the error icon
 //   "main window"                  the empty main window after a failure
-//   "print dialog 1-<pages>"       the print dialog
+//   "print dialog 1-<pages> on <printer>"  the print dialog
 //   "preview <pages> pages"        the preview window
 //   "metafile <extension>"         a metafile drawn
 class FakeDesktop : public app::DesktopModule {
@@ -39,8 +39,9 @@ class FakeDesktop : public app::DesktopModule {
                     message.text);
   }
   void ShowMainWindowUntilClosed() override { shown.push_back("main window"); }
-  std::optional<platform::PrintRequest> RunPrintDialog(int pages) override {
-    shown.push_back("print dialog 1-" + std::to_string(pages));
+  std::optional<platform::PrintRequest> RunPrintDialog(int pages,
+                                                       const std::string& printer) override {
+    shown.push_back("print dialog 1-" + std::to_string(pages) + " on " + printer);
     return dialog_choice;
   }
   void RunPreview(const report::Document& document, const app::PreviewCommands& commands) override {
