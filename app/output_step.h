@@ -31,11 +31,11 @@ class Printing {
   // Reaches the print server and returns its destinations, as the print
   // dialog lists them, with the default one.
   virtual platform::Printers ListPrinters() = 0;
-  // The pages as one job (platform/print_job.h), through the same
+  // The pages as one job (platform/print/print_job.h), through the same
   // connection; nothing when there are none.
   virtual void Print(const report::Document& document, const platform::PrintRequest& request) = 0;
   // The pages as a PDF file at `path` (UTF-8), replacing it at once and
-  // whole, or leaving an earlier file untouched (platform/pdf.h).
+  // whole, or leaving an earlier file untouched (platform/pdf/pdf.h).
   virtual void WritePdfFile(const report::Document& document, const std::string& path) = 0;
 };
 

@@ -2,7 +2,7 @@
 // fontconfig finds for the layout's Times New Roman), each compared with its
 // display list kept in danfe/testdata, so that any change of what lands on
 // paper shows as a readable diff. Rewrite the files on purpose with
-//   DANFE_UPDATE_GOLDEN=1 build/layout/golden_test
+//   DANFE_UPDATE_GOLDEN=1 build/danfe/golden_test
 // and review the diff before committing it.
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@ inline double EmTenths(const report::FontSpec& font) { return font.size * 254.0 
 
 // A layout face for drawing on Qt's devices (the preview, pictures of
 // sheets): the very font file, glyphs and advances that the layout measured
-// and the PDF embeds (platform/truetype.h), loaded once at kEmPixels.
+// and the PDF embeds (platform/pdf/truetype.h), loaded once at kEmPixels.
 // Nothing is hinted, so every size is this face scaled.
 struct QtFace {
   QRawFont raw;

@@ -31,7 +31,7 @@ class PdfFileError : public OutputError {
 // every page on a sheet of the document's size, the fonts embedded as
 // subsets with their text extractable, pictures at their pixels, title
 // from the document. Lines are as thin as the device draws them. Throws
-// OutputError for a document without pages; FontError (platform/truetype.h)
+// OutputError for a document without pages; FontError (platform/pdf/truetype.h)
 // when a font file cannot be found or read.
 std::string PdfBytes(const report::Document& document);
 

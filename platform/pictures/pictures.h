@@ -17,12 +17,12 @@ class PictureError : public std::runtime_error {
 
 // Draws a Windows metafile's bytes ("wmf" or "emf", the extension in lower
 // case) as a picture; empty when they do not decode. Drawing needs the GUI
-// libraries (platform/metafile.h has the desktop module's own).
+// libraries (platform/metafile/metafile.h, drawn in the helper program).
 using MetafileReader =
     std::function<std::optional<report::RgbaImage>(const std::string&, const std::string&)>;
 
 // Decodes a picture file by its extension, compared without regard to case:
-// bmp, ico, jpg, jpeg and gif by the raster readers (platform/raster.h),
+// bmp, ico, jpg, jpeg and gif by the raster readers (platform/pictures/raster.h),
 // wmf and emf by `metafiles`; a name without extension is tried with every
 // reader, metafiles last. Throws PictureError for any other extension and
 // for content that does not decode.

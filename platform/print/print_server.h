@@ -39,7 +39,7 @@ struct Printers {
 // driverless printers found on the network. Requests are answered as
 // libcups answers them, authenticating without a password where it can;
 // the print server asking for one fails the print. Failures are PrintError
-// (platform/print_job.h).
+// (platform/print/print_job.h).
 class PrintServer {
  public:
   // Connects and awaits one short answer, so that a server that takes
