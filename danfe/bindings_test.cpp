@@ -22,14 +22,12 @@
 #include "invoice/error.h"
 #include "invoice/ini_reader.h"
 #include "invoice/item_table.h"
+#include "tests/support/source_dir.h"
 
 namespace danfe {
 namespace {
 
-std::filesystem::path SourceDir() {
-  const char* dir = std::getenv("DANFE_SOURCE_DIR");
-  return dir ? dir : ".";
-}
+using support::SourceDir;
 
 std::string Name(const report::ElementDesign& e) {
   return std::visit([](const auto& d) { return d.name; }, e);

@@ -17,14 +17,12 @@
 #include "invoice/ini_reader.h"
 #include "platform/pdf/truetype.h"
 #include "tests/support/logos.h"
+#include "tests/support/source_dir.h"
 
 namespace danfe {
 namespace {
 
-std::filesystem::path SourceDir() {
-  const char* root = std::getenv("DANFE_SOURCE_DIR");
-  return root ? root : ".";
-}
+using support::SourceDir;
 
 // A program folder that holds the logo some invoices name; the picture is
 // the same small one whatever the file holds.

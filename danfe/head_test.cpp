@@ -26,16 +26,14 @@
 #include "invoice/error.h"
 #include "invoice/ini_reader.h"
 #include "report/text_layout.h"
+#include "tests/support/source_dir.h"
 
 namespace danfe {
 namespace {
 
-using report::Tenths;
+using support::SourceDir;
 
-std::filesystem::path SourceDir() {
-  const char* dir = std::getenv("DANFE_SOURCE_DIR");
-  return dir ? dir : ".";
-}
+using report::Tenths;
 
 invoice::IniFile Fixture() {
   return invoice::IniFile::Load(SourceDir() / "tests/fixtures/invoice_head.ini");

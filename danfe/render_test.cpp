@@ -24,6 +24,7 @@
 #include "danfe/test_invoice.h"
 #include "platform/pdf/truetype.h"
 #include "tests/support/gui.h"
+#include "tests/support/harness.h"
 #include "tests/support/logos.h"
 
 namespace danfe {
@@ -104,16 +105,6 @@ TEST(RenderTest, SheetsOfSixtyItemsAsPictures) {
   }
 }
 
-// Reads the text of a PDF back with poppler's pdftotext, one of the
-// independent tools the tests trust.
-std::string PdfText(const std::filesystem::path& pdf) {
-  const std::filesystem::path txt = pdf.string() + ".txt";
-  const std::string command = "pdftotext -raw '" + pdf.string() + "' '" + txt.string() + "'";
-  if (std::system(command.c_str()) != 0) return {};
-  std::ifstream in(txt);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(RenderTest, EveryItemOfALongInvoiceIsInThePdf) {
   std::mt19937 random(20130102);
   InvoiceFile file;
@@ -130,7 +121,9 @@ TEST(RenderTest, EveryItemOfALongInvoiceIsInThePdf) {
   std::filesystem::create_directories(kOutput);
   const std::filesystem::path pdf = kOutput / "danfe-200-items.pdf";
   platform::WritePdfFile(doc, pdf.string());
-  const std::string text = PdfText(pdf);
+  // Read back with poppler's pdftotext, one of the independent tools the
+  // tests trust.
+  const std::string text = e2e::PdfText(pdf, e2e::TextOrder::kRaw);
   ASSERT_FALSE(text.empty()) << "pdftotext gave nothing for " << pdf;
 
   std::map<std::string, int> codes;

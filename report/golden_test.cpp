@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/source_dir.h"
 #include "tests/support/test_layout.h"
 
 namespace report {
@@ -17,8 +18,7 @@ namespace {
 using testing::TableDataSource;
 
 std::string GoldenPath() {
-  const char* root = std::getenv("DANFE_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/report/testdata/test_layout.txt";
+  return (support::SourceDir() / "report/testdata/test_layout.txt").string();
 }
 
 TEST(Golden, TestLayoutPages) {

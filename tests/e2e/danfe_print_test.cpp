@@ -133,7 +133,7 @@ TEST_F(DanfePrintTest, TextSitsWhereTheLayoutPutIt) {
   }
   (void)recipient;
 
-  const std::string text = Exec({"/usr/bin/pdftotext", "-layout", pdf.string(), "-"}).out;
+  const std::string text = PdfText(pdf);
   for (const char* expected : {"Nº. 000.001.234", "SÉRIE 001", "FL 1/1",
                                "RUA A, 100 CENTRO - PORTO ALEGRE - RS - Cep: 90000-000"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected;

@@ -145,8 +145,6 @@ Result Exec(const std::vector<std::string>& argv, const std::map<std::string, st
   return result;
 }
 
-std::filesystem::path SourceDir() { return DANFE_SOURCE_PATH; }
-
 std::string DanfeBinary() { return DANFE_BINARY_PATH; }
 
 std::string CopyProgram(const std::filesystem::path& folder) {
@@ -302,8 +300,10 @@ std::map<std::string, std::string> PdfInfo(const std::filesystem::path& pdf) {
   return fields;
 }
 
-std::string PdfText(const std::filesystem::path& pdf) {
-  return Exec({"/usr/bin/pdftotext", "-layout", pdf.string(), "-"}).out;
+std::string PdfText(const std::filesystem::path& pdf, TextOrder order) {
+  return Exec({"/usr/bin/pdftotext", order == TextOrder::kRaw ? "-raw" : "-layout", pdf.string(),
+               "-"})
+      .out;
 }
 
 namespace {

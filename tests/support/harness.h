@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/source_dir.h"
+
 namespace e2e {
 
 // A folder of its own under the system's temporary folder, removed at the end.
@@ -35,13 +37,13 @@ struct Result {
 Result Exec(const std::vector<std::string>& argv,
             const std::map<std::string, std::string>& env = {}, int timeout_s = 60);
 
-// The program under test and the source tree.
+// The program under test.
 std::string DanfeBinary();
 // Copies the program, its desktop module and its metafile helper into
 // `folder` (a program of its own, beside a logo, say); returns the copy's
 // path.
 std::string CopyProgram(const std::filesystem::path& folder);
-std::filesystem::path SourceDir();
+using support::SourceDir;
 
 // Who may make jobs on a private CUPS server and read their attributes.
 enum class JobPolicy {
@@ -105,9 +107,11 @@ class PrintServerTest : public ::testing::Test {
   static std::unique_ptr<PrivateCups> cups_;
 };
 
-// pdfinfo's fields and pdftotext's text of a PDF.
+// pdfinfo's fields and pdftotext's text of a PDF: laid out as on the
+// sheet, or raw, in the order the PDF draws the text.
 std::map<std::string, std::string> PdfInfo(const std::filesystem::path& pdf);
-std::string PdfText(const std::filesystem::path& pdf);
+enum class TextOrder { kLayout, kRaw };
+std::string PdfText(const std::filesystem::path& pdf, TextOrder order = TextOrder::kLayout);
 
 // A word as pdftotext -bbox finds it on a page.
 struct PdfWord {
