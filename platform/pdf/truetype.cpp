@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -493,7 +494,14 @@ bool EndsWithFontSuffix(std::string_view path) {
 
 }  // namespace
 
-std::string FontFilePath(const report::FontSpec& font) {
+std::string FontFilePath(const report::FontSpec& font, const std::vector<std::string>& folders) {
+  if (font.name == "Times New Roman" || font.name == "Liberation Serif") {
+    const char* file = font.bold ? "/LiberationSerif-Bold.ttf" : "/LiberationSerif-Regular.ttf";
+    for (const std::string& folder : folders) {
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(folder + file, ec)) return folder + file;
+    }
+  }
   static std::mutex mutex;
   const std::lock_guard lock(mutex);
   // Loading the configuration scans the font folders; once per process.

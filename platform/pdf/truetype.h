@@ -91,9 +91,19 @@ struct FontFace : report::GlyphFace {
   static const FontFace& Of(const report::TextRun& run);
 };
 
-// The file fontconfig matches for a layout font (its family and weight).
-// Throws FontError when fontconfig finds no TrueType file.
-std::string FontFilePath(const report::FontSpec& font);
+// Where fonts-liberation2, the package's dependency, installs Liberation
+// Serif, the metric twin of Times New Roman: Debian 12's folder, then
+// Debian 13's.
+inline const std::vector<std::string> kLiberationFolders = {"/usr/share/fonts/truetype/liberation2",
+                                                            "/usr/share/fonts/truetype/liberation"};
+
+// The file of a layout font (its family and weight). For Times New Roman
+// and Liberation Serif, the Liberation Serif file of the first of `folders`
+// that has it: no fontconfig configuration is read for the sheets' own
+// font. Otherwise, the file fontconfig matches. Throws FontError when
+// fontconfig finds no TrueType file.
+std::string FontFilePath(const report::FontSpec& font,
+                         const std::vector<std::string>& folders = kLiberationFolders);
 
 // The face of a layout font, resolved and read on first use and kept for
 // the process (name and weight; the size scales it).

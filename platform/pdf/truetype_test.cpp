@@ -586,7 +586,7 @@ TEST(TrueTypeFont, RejectsDamagedFiles) {
   setenv("FONTCONFIG_FILE", (root / "fonts.conf").c_str(), 1);
   int status = 0;
   for (const auto& [bold, file] : installed) {
-    const std::string found = FontFilePath({.bold = bold});
+    const std::string found = FontFilePath({.bold = bold}, {});
     if (found != (faces / fs::path(file).filename()).string()) {
       std::fprintf(stderr, "found %s in place of the copy of %s\n", found.c_str(), file.c_str());
       status = 1;
@@ -596,14 +596,45 @@ TEST(TrueTypeFont, RejectsDamagedFiles) {
   std::exit(status);
 }
 
-// The lookup names no folder: it takes the faces wherever fontconfig has
-// them, in Debian 12's folder for Liberation 2 as in Debian 13's.
+// Where the package's folders do not have them, the lookup takes the faces
+// wherever fontconfig has them, in Debian 12's folder for Liberation 2 as in
+// Debian 13's.
 TEST(FontFilePath, FindsTheFacesInEitherReleasesFolder) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const char* folder : {"truetype/liberation2", "truetype/liberation"}) {
     SCOPED_TRACE(folder);
     EXPECT_EXIT(LookUpFacesIn(folder), testing::ExitedWithCode(0), "");
   }
+}
+
+// The sheets' own font comes from the first folder that has its file, with
+// no fontconfig configuration read; other families still go to fontconfig.
+TEST(FontFilePath, TakesTheSheetsFontFromThePackagesFolders) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("danfe-folders-" + std::to_string(::getpid()));
+  const fs::path empty = root / "empty";
+  const fs::path second = root / "second";
+  fs::create_directories(empty);
+  fs::create_directories(second);
+  // A folder in place of the file is no font file.
+  fs::create_directories(empty / "LiberationSerif-Bold.ttf");
+  std::ofstream(second / "LiberationSerif-Regular.ttf") << "x";
+  std::ofstream(second / "LiberationSerif-Bold.ttf") << "x";
+  const std::vector<std::string> folders = {empty.string(), second.string()};
+  struct Case {
+    report::FontSpec font;
+    std::string file;
+  };
+  for (const Case& c :
+       {Case{{}, (second / "LiberationSerif-Regular.ttf").string()},
+        Case{{.bold = true}, (second / "LiberationSerif-Bold.ttf").string()},
+        Case{{.name = "Liberation Serif"}, (second / "LiberationSerif-Regular.ttf").string()},
+        Case{{.name = "Liberation Sans"}, FontconfigFile("Liberation Sans:regular")}}) {
+    EXPECT_EQ(FontFilePath(c.font, folders), c.file) << c.font.name;
+  }
+  // None of the folders has it: fontconfig's file.
+  EXPECT_EQ(FontFilePath({}, {empty.string()}), FontconfigFile("Liberation Serif:regular"));
+  fs::remove_all(root);
 }
 
 TEST(FontFilePath, RefusesFontsWithoutTrueTypeOutlines) {
