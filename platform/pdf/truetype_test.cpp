@@ -224,7 +224,8 @@ TEST(QtFace, DrawsTheLayoutsOwnFile) {
 // The layout hands the devices the glyphs it measured: one per drawn
 // character, in the face the run names.
 TEST(FontFileMetrics, GivesTheGlyphsOfTheDrawnCharacters) {
-  const FontFace& face = FontFaceOf({});
+  const report::FontSpec font;
+  const FontFace& face = FontFaceOf(font);
   const report::FaceMetrics metrics = FontFileMetrics().Measure({.size = 6});
   EXPECT_EQ(metrics.glyph_face, &face);
   const std::string longest_name(60, 'W');
