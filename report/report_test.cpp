@@ -451,6 +451,58 @@ TEST(Report, ShapesAndImagesOfTheFirstPage) {
   EXPECT_EQ(dump.find("fill 70 60 2000 151"), std::string::npos);
 }
 
+// A text too long for its box at every legible width wraps into its cell,
+// at the design's size, the first line beside the cell's caption; one that
+// fits stays in its box. Only a transparent label may have a cell.
+TEST(Report, TextTooLongForItsBoxTakesItsCell) {
+  const auto report_with = [](bool transparent) {
+    auto r = std::make_unique<Report>(ReportDesign{}, Fixed());
+    r->AddBand({.name = "Title",
+                .kind = BandKind::kTitle,
+                .height = Tenths(100),
+                .elements = {LabelDesign{
+                    .name = "Value",
+                    .box = {Tenths(50), Tenths(40), Tenths(100), Tenths(40)},
+                    .transparent = transparent,
+                    .font = {.size = 10},
+                    .overflow = Overflow{.box = {Tenths(0), Tenths(0), Tenths(150), Tenths(80)},
+                                         .first_line_indent = Tenths(40)}}}});
+    return r;
+  };
+  auto r = report_with(true);
+  TableDataSource rows({"Code"});
+  rows.AddRow({"1"});
+  r->set_data_source(&rows);
+  // 10 points in the fixed font: 10 tenths a character, 40 a line.
+  r->label("Value").SetCaption("aaaa bbbb cccc dddd eeee ffff");
+  Document doc = r->Run();
+  const TextRun* first = FindText(doc.pages[0], "aaaa bbbb");
+  const TextRun* second = FindText(doc.pages[0], "cccc dddd eeee ffff");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_DOUBLE_EQ(first->x.value(), 70 + 40);
+  EXPECT_DOUBLE_EQ(first->baseline.value(), 60 + 30);
+  EXPECT_DOUBLE_EQ(first->horizontal_scale, 1);
+  EXPECT_DOUBLE_EQ(second->x.value(), 70);
+  EXPECT_DOUBLE_EQ(second->baseline.value(), 60 + 40 + 30);
+  EXPECT_DOUBLE_EQ(second->horizontal_scale, 150.0 / 190);
+  EXPECT_EQ(first->font.size, 10);
+
+  r->label("Value").SetCaption("aaaa bbbb");
+  doc = r->Run();
+  const TextRun* whole = FindText(doc.pages[0], "aaaa bbbb");
+  ASSERT_NE(whole, nullptr);
+  EXPECT_DOUBLE_EQ(whole->x.value(), 70 + 50);
+  EXPECT_DOUBLE_EQ(whole->baseline.value(), 60 + 40 + 30);
+
+  try {
+    report_with(false);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), "'Value' overflows into its cell but is not transparent");
+  }
+}
+
 TEST(Report, StretchedImageFillsItsBox) {
   Report r({}, Fixed());
   r.AddBand(
