@@ -1,5 +1,6 @@
 #include "app/desktop.h"
 
+#include "platform/library/shared_library.h"
 #include "platform/metafile/helper.h"
 #include "platform/pictures/child.h"
 #include "platform/session/session.h"
@@ -80,6 +81,10 @@ Logo Desktop::LoadLogo(const std::string& name) const {
   if (!std::filesystem::is_regular_file(path, error)) return {};
   try {
     return {.picture = platform::LoadPicture(path, metafiles_), .not_loaded = false};
+  } catch (const platform::LibraryError&) {
+    // A decoder that is not installed is a fault of the installation, not
+    // of the logo: the run fails and says which library is missing.
+    throw;
   } catch (const std::exception&) {
     return {.picture = std::nullopt, .not_loaded = true};
   }

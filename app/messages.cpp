@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "invoice/error.h"
+#include "platform/library/shared_library.h"
 #include "platform/pdf/pdf.h"
 #include "platform/print/print_job.h"
 #include "platform/print/print_server.h"
@@ -130,6 +131,10 @@ std::string FailureText(const std::exception& error) {
     const std::string reason =
         e->error_number() ? std::strerror(e->error_number()) : "falha ao escrever o arquivo";
     return "N\u00e3o foi poss\u00edvel gravar o PDF " + Quoted(e->path()) + ": " + reason;
+  }
+  if (const auto* e = dynamic_cast<const platform::LibraryError*>(&error)) {
+    return "N\u00e3o foi poss\u00edvel carregar a biblioteca " + Quoted(e->library()) + ": " +
+           e->reason();
   }
   if (const auto* e = dynamic_cast<const invoice::ConversionError*>(&error)) {
     return ConversionErrorText(*e);

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "invoice/error.h"
+#include "platform/library/shared_library.h"
 #include "platform/pdf/pdf.h"
 #include "platform/print/print_job.h"
 
@@ -111,6 +112,13 @@ TEST(MessagesTest, FailedStepWordsTheFacts) {
       {[] { throw Failure(DesktopModuleNotLoadedText("/opt/libdanfe-desktop.so", "not found")); },
        "Não foi possível carregar a parte gráfica do programa (/opt/libdanfe-desktop.so): not "
        "found."},
+      {[] {
+         throw platform::LibraryError(
+             "libcups.so.2",
+             "libcups.so.2: cannot open shared object file: No such file or directory");
+       },
+       "Não foi possível carregar a biblioteca \"libcups.so.2\": libcups.so.2: cannot open shared "
+       "object file: No such file or directory."},
       {[] { throw std::runtime_error("Barcode must be numeric"); }, "Barcode must be numeric."},
   };
   for (const auto& c : cases) {

@@ -1,7 +1,5 @@
 #include "platform/pdf/truetype.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -16,6 +14,7 @@
 #include <utility>
 
 #include "encoding/utf8.h"
+#include "platform/pdf/fontconfig_library.h"
 
 namespace platform {
 
@@ -504,29 +503,31 @@ std::string FontFilePath(const report::FontSpec& font, const std::vector<std::st
   }
   static std::mutex mutex;
   const std::lock_guard lock(mutex);
+  const FontconfigFunctions& fc = Fontconfig();
   // Loading the configuration scans the font folders; once per process.
-  static FcConfig* config = FcInitLoadConfigAndFonts();
+  static FcConfig* config = fc.FcInitLoadConfigAndFonts();
   const std::string wanted = font.name + (font.bold ? " bold" : "");
   if (!config) throw FontError("fontconfig cannot load its configuration");
 
-  const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(),
-                                                                        &FcPatternDestroy);
-  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(font.name.c_str()));
-  FcPatternAddInteger(pattern.get(), FC_WEIGHT, font.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
-  FcDefaultSubstitute(pattern.get());
+  const auto destroy = [&fc](FcPattern* pattern) { fc.FcPatternDestroy(pattern); };
+  using Pattern = std::unique_ptr<FcPattern, decltype(destroy)>;
+  const Pattern pattern(fc.FcPatternCreate(), destroy);
+  fc.FcPatternAddString(pattern.get(), FC_FAMILY,
+                        reinterpret_cast<const FcChar8*>(font.name.c_str()));
+  fc.FcPatternAddInteger(pattern.get(), FC_WEIGHT, font.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  fc.FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+  fc.FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
-  const std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> match(
-      FcFontMatch(config, pattern.get(), &result), &FcPatternDestroy);
+  const Pattern match(fc.FcFontMatch(config, pattern.get(), &result), destroy);
   FcChar8* file = nullptr;
-  if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file) {
+  if (!match || fc.FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch || !file) {
     throw FontError("no font file found for " + wanted);
   }
   const std::string path(reinterpret_cast<const char*>(file));
   FcChar8* format = nullptr;
   int index = 0;
-  FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
-  if (FcPatternGetString(match.get(), FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+  fc.FcPatternGetInteger(match.get(), FC_INDEX, 0, &index);
+  if (fc.FcPatternGetString(match.get(), FC_FONTFORMAT, 0, &format) != FcResultMatch ||
       std::string_view(reinterpret_cast<const char*>(format)) != "TrueType" || index != 0 ||
       !EndsWithFontSuffix(path)) {
     throw FontError("the font file found for " + wanted + " is not a TrueType font: " + path);

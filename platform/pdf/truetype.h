@@ -101,7 +101,8 @@ inline const std::vector<std::string> kLiberationFolders = {"/usr/share/fonts/tr
 // and Liberation Serif, the Liberation Serif file of the first of `folders`
 // that has it: no fontconfig configuration is read for the sheets' own
 // font. Otherwise, the file fontconfig matches. Throws FontError when
-// fontconfig finds no TrueType file.
+// fontconfig finds no TrueType file, LibraryError (platform/library) when
+// fontconfig itself cannot be loaded.
 std::string FontFilePath(const report::FontSpec& font,
                          const std::vector<std::string>& folders = kLiberationFolders);
 

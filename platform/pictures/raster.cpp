@@ -1,9 +1,9 @@
 #include "platform/pictures/raster.h"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
-
 #include <cstdint>
 #include <memory>
+
+#include "platform/pictures/pixbuf_library.h"
 
 namespace platform {
 namespace {
@@ -92,21 +92,21 @@ void Quiet(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 void RefuseHuge(GdkPixbufLoader* loader, int width, int height, gpointer) {
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
       std::int64_t(width) * height > kMaxPixels) {
-    gdk_pixbuf_loader_set_size(loader, 0, 0);
+    Pixbuf().gdk_pixbuf_loader_set_size(loader, 0, 0);
   }
 }
 
 struct Unref {
-  void operator()(gpointer object) const { g_object_unref(object); }
+  void operator()(gpointer object) const { Pixbuf().g_object_unref(object); }
 };
 
 report::RgbaImage ToRgba(GdkPixbuf* pixbuf) {
-  const int width = gdk_pixbuf_get_width(pixbuf);
-  const int height = gdk_pixbuf_get_height(pixbuf);
-  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
-  const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
-  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-  const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
+  const int width = Pixbuf().gdk_pixbuf_get_width(pixbuf);
+  const int height = Pixbuf().gdk_pixbuf_get_height(pixbuf);
+  const int channels = Pixbuf().gdk_pixbuf_get_n_channels(pixbuf);
+  const bool alpha = Pixbuf().gdk_pixbuf_get_has_alpha(pixbuf);
+  const int stride = Pixbuf().gdk_pixbuf_get_rowstride(pixbuf);
+  const guchar* pixels = Pixbuf().gdk_pixbuf_read_pixels(pixbuf);
   report::RgbaImage image{.width = width, .height = height, .pixels = {}};
   image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y) {
@@ -127,28 +127,29 @@ std::optional<report::RgbaImage> DecodeRaster(std::string_view bytes, std::strin
   if (!type || bytes.empty() || !PlausibleHeader(bytes, type)) return std::nullopt;
   static const bool quiet = [] {
     for (const char* domain : {"GdkPixbuf", "GdkPixbuf-Loader"})
-      g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_MASK), Quiet, nullptr);
+      Pixbuf().g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_MASK), Quiet, nullptr);
     return true;
   }();
   (void)quiet;
 
   GError* error = nullptr;
   const std::unique_ptr<GdkPixbufLoader, Unref> loader(
-      gdk_pixbuf_loader_new_with_type(type, &error));
+      Pixbuf().gdk_pixbuf_loader_new_with_type(type, &error));
   if (!loader) {
-    g_clear_error(&error);
+    Pixbuf().g_clear_error(&error);
     return std::nullopt;
   }
-  g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(RefuseHuge), nullptr);
-  bool whole = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes.data()),
-                                       bytes.size(), &error);
-  g_clear_error(&error);
+  Pixbuf().g_signal_connect_data(loader.get(), "size-prepared", G_CALLBACK(RefuseHuge), nullptr,
+                                 nullptr, GConnectFlags(0));
+  bool whole = Pixbuf().gdk_pixbuf_loader_write(
+      loader.get(), reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &error);
+  Pixbuf().g_clear_error(&error);
   // Closed in any case; a picture cut short fails here.
-  whole = gdk_pixbuf_loader_close(loader.get(), whole ? &error : nullptr) && whole;
-  g_clear_error(&error);
-  GdkPixbuf* pixbuf = whole ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
-  if (!pixbuf || gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 ||
-      gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB) {
+  whole = Pixbuf().gdk_pixbuf_loader_close(loader.get(), whole ? &error : nullptr) && whole;
+  Pixbuf().g_clear_error(&error);
+  GdkPixbuf* pixbuf = whole ? Pixbuf().gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
+  if (!pixbuf || Pixbuf().gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 ||
+      Pixbuf().gdk_pixbuf_get_colorspace(pixbuf) != GDK_COLORSPACE_RGB) {
     return std::nullopt;
   }
   return ToRgba(pixbuf);

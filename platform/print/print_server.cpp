@@ -1,7 +1,5 @@
 #include "platform/print/print_server.h"
 
-#include <cups/cups.h>
-
 #include <memory>
 #include <optional>
 #include <span>
@@ -9,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/print/cups_library.h"
 #include "platform/print/print_job.h"
 
 // Who bounds which wait:
@@ -28,32 +27,32 @@ namespace {
 constexpr int kTimeoutMs = kPrintServerTimeoutSeconds * 1000;
 
 struct DestFree {
-  void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+  void operator()(cups_dest_t* dest) const { Cups().cupsFreeDests(1, dest); }
 };
 // One destination of its own, as cupsGetNamedDest and cupsCopyDest make it.
 using Dest = std::unique_ptr<cups_dest_t, DestFree>;
 
 struct InfoFree {
-  void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
+  void operator()(cups_dinfo_t* info) const { Cups().cupsFreeDestInfo(info); }
 };
 using DestInfo = std::unique_ptr<cups_dinfo_t, InfoFree>;
 
 struct IppFree {
-  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+  void operator()(ipp_t* ipp) const { Cups().ippDelete(ipp); }
 };
 using Ipp = std::unique_ptr<ipp_t, IppFree>;
 
 // libcups's list of destinations on the connection.
 class DestList {
  public:
-  explicit DestList(http_t* http) : count_(cupsGetDests2(http, &dests_)) {}
-  ~DestList() { cupsFreeDests(count_, dests_); }
+  explicit DestList(http_t* http) : count_(Cups().cupsGetDests2(http, &dests_)) {}
+  ~DestList() { Cups().cupsFreeDests(count_, dests_); }
   DestList(const DestList&) = delete;
   DestList& operator=(const DestList&) = delete;
   std::span<cups_dest_t> all() const { return {dests_, static_cast<size_t>(count_)}; }
   // The one libcups took for the default (lpoptions, LPDEST, PRINTER, the
   // server's), or null.
-  cups_dest_t* default_dest() const { return cupsGetDest(nullptr, nullptr, count_, dests_); }
+  cups_dest_t* default_dest() const { return Cups().cupsGetDest(nullptr, nullptr, count_, dests_); }
 
  private:
   cups_dest_t* dests_ = nullptr;
@@ -63,13 +62,13 @@ class DestList {
 class Options {
  public:
   Options() = default;
-  ~Options() { cupsFreeOptions(count_, options_); }
+  ~Options() { Cups().cupsFreeOptions(count_, options_); }
   Options(const Options&) = delete;
   Options& operator=(const Options&) = delete;
   void Add(const std::string& name, const std::string& value) {
-    count_ = cupsAddOption(name.c_str(), value.c_str(), count_, &options_);
+    count_ = Cups().cupsAddOption(name.c_str(), value.c_str(), count_, &options_);
   }
-  bool Has(const char* name) const { return cupsGetOption(name, count_, options_); }
+  bool Has(const char* name) const { return Cups().cupsGetOption(name, count_, options_); }
   int count() const { return count_; }
   cups_option_t* get() const { return options_; }
 
@@ -87,11 +86,11 @@ int GiveUp(http_t*, void* waits) {
   return 0;
 }
 
-bool Answered() { return cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE; }
+bool Answered() { return Cups().cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE; }
 
 // The print system's reason for the last failure; empty when it gave none.
 std::string LastError() {
-  const char* text = cupsLastErrorString();
+  const char* text = Cups().cupsLastErrorString();
   return text ? text : "";
 }
 
@@ -100,14 +99,15 @@ std::string LastError() {
 // about `printer`.
 PrintError RequestFailure(const PrintServer::Waits& waits, PrintError::Kind otherwise,
                           const std::string& printer, bool job_sent) {
-  if (waits.timed_out) return PrintError(PrintError::Kind::kTimedOut, cupsServer(), {}, job_sent);
-  switch (cupsLastError()) {
+  if (waits.timed_out)
+    return PrintError(PrintError::Kind::kTimedOut, Cups().cupsServer(), {}, job_sent);
+  switch (Cups().cupsLastError()) {
     case IPP_STATUS_ERROR_NOT_AUTHORIZED:
     case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
       return PrintError(PrintError::Kind::kAuthenticationRequired, printer, LastError(), job_sent);
     case IPP_STATUS_ERROR_INTERNAL:
     case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
-      return PrintError(PrintError::Kind::kNoAnswer, cupsServer(), LastError(), job_sent);
+      return PrintError(PrintError::Kind::kNoAnswer, Cups().cupsServer(), LastError(), job_sent);
     default:
       return PrintError(otherwise, printer, LastError(), job_sent);
   }
@@ -118,13 +118,13 @@ std::string NameOf(const cups_dest_t& dest) {
 }
 
 bool OptionIs(const cups_dest_t& dest, const char* name, std::string_view value) {
-  const char* option = cupsGetOption(name, dest.num_options, dest.options);
+  const char* option = Cups().cupsGetOption(name, dest.num_options, dest.options);
   return option && value == option;
 }
 
 Dest Copy(cups_dest_t& dest) {
   cups_dest_t* copy = nullptr;
-  cupsCopyDest(&dest, 0, &copy);
+  Cups().cupsCopyDest(&dest, 0, &copy);
   return Dest(copy);
 }
 
@@ -132,9 +132,9 @@ Dest Copy(cups_dest_t& dest) {
 // its saved options; the default one when it is empty.
 Dest FindDestination(http_t* http, const PrintServer::Waits& waits, const std::string& printer) {
   if (printer.empty()) {
-    if (Dest dest{cupsGetNamedDest(http, nullptr, nullptr)}) return dest;
-    if (waits.timed_out || cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
-      throw RequestFailure(waits, PrintError::Kind::kNoAnswer, cupsServer(), false);
+    if (Dest dest{Cups().cupsGetNamedDest(http, nullptr, nullptr)}) return dest;
+    if (waits.timed_out || Cups().cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
+      throw RequestFailure(waits, PrintError::Kind::kNoAnswer, Cups().cupsServer(), false);
     // A driverless printer set as the default is no queue of the server:
     // libcups finds it in the whole list.
     DestList list(http);
@@ -143,7 +143,7 @@ Dest FindDestination(http_t* http, const PrintServer::Waits& waits, const std::s
     if (cups_dest_t* dest = list.default_dest()) return Copy(*dest);
     // A default named by LPDEST or PRINTER that is not there fails the
     // print; it must not go to another printer.
-    if (const char* named = cupsGetDefault2(http)) {
+    if (const char* named = Cups().cupsGetDefault2(http)) {
       for (cups_dest_t& dest : list.all())
         if (NameOf(dest) == named) return Copy(dest);
       throw PrintError(PrintError::Kind::kPrinterMissing, named);
@@ -155,9 +155,10 @@ Dest FindDestination(http_t* http, const PrintServer::Waits& waits, const std::s
   const size_t slash = printer.find('/');
   const std::string queue = printer.substr(0, slash);
   const std::string instance = slash == std::string::npos ? "" : printer.substr(slash + 1);
-  Dest dest{cupsGetNamedDest(http, queue.c_str(), instance.empty() ? nullptr : instance.c_str())};
+  Dest dest{
+      Cups().cupsGetNamedDest(http, queue.c_str(), instance.empty() ? nullptr : instance.c_str())};
   if (dest) return dest;
-  if (!waits.timed_out && cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
+  if (!waits.timed_out && Cups().cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
     throw PrintError(PrintError::Kind::kPrinterMissing, printer);
   throw RequestFailure(waits, PrintError::Kind::kPrinterUnavailable, printer, false);
 }
@@ -165,41 +166,42 @@ Dest FindDestination(http_t* http, const PrintServer::Waits& waits, const std::s
 }  // namespace
 
 PrintServer::PrintServer() {
-  cupsSetPasswordCB2(NoPassword, nullptr);
-  http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kTimeoutMs,
-                       nullptr);
-  if (!http_) throw PrintError(PrintError::Kind::kCannotConnect, cupsServer());
-  httpSetTimeout(http_, kPrintServerTimeoutSeconds, GiveUp, &waits_);
+  Cups().cupsSetPasswordCB2(NoPassword, nullptr);
+  http_ = Cups().httpConnect2(Cups().cupsServer(), Cups().ippPort(), nullptr, AF_UNSPEC,
+                              Cups().cupsEncryption(), 1, kTimeoutMs, nullptr);
+  if (!http_) throw PrintError(PrintError::Kind::kCannotConnect, Cups().cupsServer());
+  Cups().httpSetTimeout(http_, kPrintServerTimeoutSeconds, GiveUp, &waits_);
   // The probe: any answer at all, even a refusal, shows the server alive.
-  Ipp request(ippNewRequest(IPP_OP_CUPS_GET_DEFAULT));
+  Ipp request(Cups().ippNewRequest(IPP_OP_CUPS_GET_DEFAULT));
   const char* wanted = "printer-name";
-  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-               wanted);
-  const http_status_t sent = cupsSendRequest(http_, request.get(), "/", ippLength(request.get()));
+  Cups().ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                      nullptr, wanted);
+  const http_status_t sent =
+      Cups().cupsSendRequest(http_, request.get(), "/", Cups().ippLength(request.get()));
   std::optional<PrintError> failure;
   if (sent != HTTP_STATUS_CONTINUE && sent != HTTP_STATUS_OK) {
-    failure.emplace(PrintError::Kind::kNoAnswer, cupsServer(), LastError());
-  } else if (!httpWait(http_, kTimeoutMs)) {
-    failure.emplace(PrintError::Kind::kTimedOut, cupsServer());
+    failure.emplace(PrintError::Kind::kNoAnswer, Cups().cupsServer(), LastError());
+  } else if (!Cups().httpWait(http_, kTimeoutMs)) {
+    failure.emplace(PrintError::Kind::kTimedOut, Cups().cupsServer());
   } else {
-    Ipp response(cupsGetResponse(http_, "/"));
+    Ipp response(Cups().cupsGetResponse(http_, "/"));
     // Whatever is left of the answer, so that the next request starts clean.
-    httpFlush(http_);
+    Cups().httpFlush(http_);
   }
   if (failure) {
-    httpClose(http_);
+    Cups().httpClose(http_);
     throw *failure;
   }
 }
 
-PrintServer::~PrintServer() { httpClose(http_); }
+PrintServer::~PrintServer() { Cups().httpClose(http_); }
 
 Printers PrintServer::ListPrinters() {
   waits_ = {};
   const DestList list(http_);
   if (waits_.timed_out ||
-      (list.all().empty() && !Answered() && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)) {
-    throw RequestFailure(waits_, PrintError::Kind::kNoAnswer, cupsServer(), false);
+      (list.all().empty() && !Answered() && Cups().cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)) {
+    throw RequestFailure(waits_, PrintError::Kind::kNoAnswer, Cups().cupsServer(), false);
   }
   Printers printers;
   for (const cups_dest_t& dest : list.all()) printers.names.push_back(NameOf(dest));
@@ -210,7 +212,7 @@ Printers PrintServer::ListPrinters() {
 void PrintServer::Print(const PrintJob& job) {
   // Again for each job: the print dialog's library, in the same process,
   // puts in a callback of its own that asks the user.
-  cupsSetPasswordCB2(NoPassword, nullptr);
+  Cups().cupsSetPasswordCB2(NoPassword, nullptr);
   waits_ = {};
   const Dest dest = FindDestination(http_, waits_, job.printer);
   const std::string name = job.printer.empty() ? NameOf(*dest) : job.printer;
@@ -219,7 +221,7 @@ void PrintServer::Print(const PrintJob& job) {
   if (OptionIs(*dest, "printer-state", std::to_string(IPP_PSTATE_STOPPED)))
     throw PrintError(PrintError::Kind::kPrinterStopped, name);
   // For a driverless printer, this is where CUPS makes its temporary queue.
-  const DestInfo info(cupsCopyDestInfo(http_, dest.get()));
+  const DestInfo info(Cups().cupsCopyDestInfo(http_, dest.get()));
   if (!info) throw RequestFailure(waits_, PrintError::Kind::kPrinterUnavailable, name, false);
 
   Options options;
@@ -231,43 +233,45 @@ void PrintServer::Print(const PrintJob& job) {
     if (!options.Has(saved.name)) options.Add(saved.name, saved.value);
 
   int id = 0;
-  if (cupsCreateDestJob(http_, dest.get(), info.get(), &id, job.job_name.c_str(), options.count(),
-                        options.get()) > IPP_STATUS_OK_EVENTS_COMPLETE ||
+  if (Cups().cupsCreateDestJob(http_, dest.get(), info.get(), &id, job.job_name.c_str(),
+                               options.count(), options.get()) > IPP_STATUS_OK_EVENTS_COMPLETE ||
       id <= 0) {
     throw RequestFailure(waits_, PrintError::Kind::kJobRefused, name, false);
   }
   // The job exists from here on: one whose document did not arrive whole
   // is cancelled, so that nothing of it prints.
   const auto cancel_and_throw = [&](const PrintError& failure) {
-    if (!waits_.timed_out) cupsCancelDestJob(http_, dest.get(), id);
+    if (!waits_.timed_out) Cups().cupsCancelDestJob(http_, dest.get(), id);
     throw failure;
   };
-  http_status_t status = cupsStartDestDocument(
+  http_status_t status = Cups().cupsStartDestDocument(
       http_, dest.get(), info.get(), id, job.job_name.c_str(), CUPS_FORMAT_PDF, 0, nullptr, 1);
   if (status == HTTP_STATUS_CONTINUE)
-    status = cupsWriteRequestData(http_, job.pdf.data(), job.pdf.size());
+    status = Cups().cupsWriteRequestData(http_, job.pdf.data(), job.pdf.size());
   if (status != HTTP_STATUS_CONTINUE) {
     cancel_and_throw(RequestFailure(waits_, PrintError::Kind::kJobRefused, name, false));
   }
-  if (cupsFinishDestDocument(http_, dest.get(), info.get()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+  if (Cups().cupsFinishDestDocument(http_, dest.get(), info.get()) >
+      IPP_STATUS_OK_EVENTS_COMPLETE) {
     // Without an answer the document may have been taken and printed.
     if (waits_.timed_out) throw RequestFailure(waits_, PrintError::Kind::kJobRefused, name, true);
     cancel_and_throw(RequestFailure(waits_, PrintError::Kind::kJobRefused, name, false));
   }
 
-  Ipp request(ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES));
-  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr,
-               ("ipp://localhost/jobs/" + std::to_string(id)).c_str());
-  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-               cupsUser());
-  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-               "job-state");
-  const Ipp response(cupsDoRequest(http_, request.release(), "/"));
+  Ipp request(Cups().ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES));
+  Cups().ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr,
+                      ("ipp://localhost/jobs/" + std::to_string(id)).c_str());
+  Cups().ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name",
+                      nullptr, Cups().cupsUser());
+  Cups().ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                      nullptr, "job-state");
+  const Ipp response(Cups().cupsDoRequest(http_, request.release(), "/"));
   if (waits_.timed_out) throw RequestFailure(waits_, PrintError::Kind::kJobCancelled, name, true);
   // A job the server no longer knows was done and forgotten.
-  const int state =
-      Answered() ? ippGetInteger(ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM), 0)
-                 : 0;
+  const int state = Answered()
+                        ? Cups().ippGetInteger(
+                              Cups().ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM), 0)
+                        : 0;
   if (state == IPP_JSTATE_ABORTED || state == IPP_JSTATE_CANCELED)
     throw PrintError(PrintError::Kind::kJobCancelled, name);
 }

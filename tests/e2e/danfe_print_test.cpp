@@ -302,5 +302,51 @@ TEST_F(DanfePrintTest, LogoFromTheProgramsFolder) {
   }
 }
 
+// The print client and the picture decoders are opened when a run first
+// needs them: a run that writes a PDF without a logo opens neither, and
+// one that cannot open what it needs says which library, prints nothing
+// and fails. Broken copies of both stand in the loader's path.
+TEST_F(DanfePrintTest, LibrariesAreOpenedWhenARunNeedsThem) {
+  const fs::path program = dir_.path() / "danfe";
+  fs::copy_file(DanfeBinary(), program);
+  dir_.Write("logo.gif", BlackGif());
+  const fs::path broken = dir_.path() / "broken";
+  fs::create_directory(broken);
+  for (const char* library : {"libcups.so.2", "libgdk_pixbuf-2.0.so.0"})
+    dir_.Write("broken/" + std::string(library), "");
+  const auto not_loaded = [&](const std::string& library) {
+    return "Danfe: Não foi possível carregar a biblioteca \"" + library +
+           "\": " + (broken / library).string() + ": file too short.\n";
+  };
+  struct Case {
+    std::string options;
+    std::string logo;
+    int status;
+    std::string err;
+  };
+  const fs::path file = dir_.path() / "nota.pdf";
+  const std::string to_file = "ArquivoPDF=" + file.string() + "\n";
+  const Case cases[] = {
+      {to_file, "", 0, ""},
+      {to_file, "logo.gif", 1, not_loaded("libgdk_pixbuf-2.0.so.0")},
+      {"Exportar=S\n", "", 1, not_loaded("libcups.so.2")},
+      {"Exportar=S\n", "logo.gif", 1, not_loaded("libgdk_pixbuf-2.0.so.0")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options + c.logo);
+    cups().Clear();
+    fs::remove(file);
+    const auto ini = dir_.Write(
+        "nota.ini", "[Danfe]\n" + c.options + "[DadosNota]\nNomeLogoDanfe=" + c.logo + "\n");
+    const Result r = Exec(
+        {program.string(), ini.string()},
+        {{"CUPS_SERVER", cups().server()}, {"DISPLAY", ""}, {"LD_LIBRARY_PATH", broken.string()}});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_TRUE(cups().Pdfs("PDFCreator").empty());
+    EXPECT_EQ(fs::exists(file), c.status == 0);
+  }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cups/cups.h>
+
+// libcups, opened when a run first talks to a print server
+// (platform/library/shared_library.h). The list names every function the
+// print code calls; the package's dependencies are computed from it
+// (packaging/dlopen_probe.cpp).
+#define DANFE_CUPS_FUNCTIONS(X) \
+  X(cupsAddOption)              \
+  X(cupsCancelDestJob)          \
+  X(cupsCopyDest)               \
+  X(cupsCopyDestInfo)           \
+  X(cupsCreateDestJob)          \
+  X(cupsDoRequest)              \
+  X(cupsEncryption)             \
+  X(cupsFinishDestDocument)     \
+  X(cupsFreeDestInfo)           \
+  X(cupsFreeDests)              \
+  X(cupsFreeOptions)            \
+  X(cupsGetDefault2)            \
+  X(cupsGetDest)                \
+  X(cupsGetDests2)              \
+  X(cupsGetNamedDest)           \
+  X(cupsGetOption)              \
+  X(cupsGetResponse)            \
+  X(cupsLastError)              \
+  X(cupsLastErrorString)        \
+  X(cupsSendRequest)            \
+  X(cupsServer)                 \
+  X(cupsSetPasswordCB2)         \
+  X(cupsStartDestDocument)      \
+  X(cupsUser)                   \
+  X(cupsWriteRequestData)       \
+  X(httpClose)                  \
+  X(httpConnect2)               \
+  X(httpFlush)                  \
+  X(httpSetTimeout)             \
+  X(httpWait)                   \
+  X(ippAddString)               \
+  X(ippDelete)                  \
+  X(ippFindAttribute)           \
+  X(ippGetInteger)              \
+  X(ippLength)                  \
+  X(ippNewRequest)              \
+  X(ippPort)
+
+namespace platform {
+
+inline constexpr const char kCupsLibrary[] = "libcups.so.2";
+
+struct CupsFunctions {
+#define DANFE_CUPS_POINTER(name) decltype(&::name) name;
+  DANFE_CUPS_FUNCTIONS(DANFE_CUPS_POINTER)
+#undef DANFE_CUPS_POINTER
+};
+
+// libcups's functions; opens the library on the first call. Throws
+// LibraryError when it cannot.
+const CupsFunctions& Cups();
+
+}  // namespace platform
