@@ -62,21 +62,36 @@ int HexDigit(char c) {
   return -1;
 }
 
-// The next character of a name, folded; names are mostly ASCII.
+char32_t FoldAscii(unsigned char byte) { return byte >= 'A' && byte <= 'Z' ? byte + 32 : byte; }
+
+// The next character of a name, folded.
 char32_t NextFolded(std::string_view s, size_t& at) {
   const auto byte = static_cast<unsigned char>(s[at]);
   if (byte < 0x80) {
     ++at;
-    return byte >= 'A' && byte <= 'Z' ? byte + 32 : byte;
+    return FoldAscii(byte);
   }
   return Fold(encoding::NextCodePoint(s, at));
+}
+
+// Where the line ends: the first CR or LF, or the end. One pass over the
+// bytes; the file has a line for every value.
+size_t LineEnd(std::string_view text) {
+  for (size_t at = 0; at < text.size(); ++at)
+    if (text[at] == '\r' || text[at] == '\n') return at;
+  return std::string_view::npos;
 }
 
 }  // namespace
 
 size_t IniFile::CaseFoldHash::operator()(std::string_view s) const {
   size_t h = 14695981039346656037ull;
-  for (size_t at = 0; at < s.size();) h = (h ^ NextFolded(s, at)) * 1099511628211ull;
+  for (size_t at = 0; at < s.size();) {
+    const auto byte = static_cast<unsigned char>(s[at]);
+    // Names are ASCII but for the odd accented letter.
+    const char32_t folded = byte < 0x80 ? (++at, FoldAscii(byte)) : NextFolded(s, at);
+    h = (h ^ folded) * 1099511628211ull;
+  }
   return h;
 }
 
@@ -85,7 +100,15 @@ bool IniFile::CaseFoldEqual::operator()(std::string_view a, std::string_view b) 
   size_t i = 0;
   size_t j = 0;
   while (i < a.size() && j < b.size()) {
-    if (NextFolded(a, i) != NextFolded(b, j)) return false;
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[j]);
+    if (x < 0x80 && y < 0x80) {
+      if (FoldAscii(x) != FoldAscii(y)) return false;
+      ++i;
+      ++j;
+    } else if (NextFolded(a, i) != NextFolded(b, j)) {
+      return false;
+    }
   }
   return i == a.size() && j == b.size();
 }
@@ -110,7 +133,7 @@ IniFile IniFile::Parse(std::string_view windows_1252) {
 
   Keys* current = nullptr;  // null outside a section and inside a repeated one
   while (!rest.empty()) {
-    const size_t end = rest.find_first_of("\r\n");
+    const size_t end = LineEnd(rest);
     std::string_view line = rest.substr(0, end);
     if (end == std::string_view::npos) {
       rest = {};

@@ -28,6 +28,14 @@ struct Widths {
   Widths Scaled(double scale) const { return {first / scale, rest / scale}; }
 };
 
+// Where the first of two characters is, from `from` on; npos when neither
+// is. A plain loop: find_first_of searches its set for every character.
+size_t FindEither(std::string_view text, char a, char b, size_t from = 0) {
+  for (size_t at = from; at < text.size(); ++at)
+    if (text[at] == a || text[at] == b) return at;
+  return std::string_view::npos;
+}
+
 void LayoutPiece(std::string_view piece, const FaceMetrics& face, Widths widths, Wrap wrap,
                  std::vector<TextLine>& out) {
   if (wrap == Wrap::kNone) {
@@ -39,7 +47,7 @@ void LayoutPiece(std::string_view piece, const FaceMetrics& face, Widths widths,
   double width = 0;
   size_t i = 0;
   while (i < piece.size()) {
-    size_t end = piece.find_first_of(" -", i);
+    size_t end = FindEither(piece, ' ', '-', i);
     end = end == std::string_view::npos ? piece.size() : end + 1;
     const std::string_view word = piece.substr(i, end - i);
     i = end;
@@ -93,7 +101,7 @@ void LayoutPiece(std::string_view piece, const FaceMetrics& face, Widths widths,
 std::vector<TextLine> LayoutLines(std::string_view caption, const FaceMetrics& face, Widths widths,
                                   Wrap wrap) {
   std::vector<TextLine> lines;
-  if (caption.find_first_of("\r\n") == std::string_view::npos) {
+  if (FindEither(caption, '\r', '\n') == std::string_view::npos) {
     if (!caption.empty()) LayoutPiece(caption, face, widths, wrap, lines);
     return lines;
   }

@@ -1,9 +1,9 @@
 #include "platform/pdf/pdf.h"
 
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -38,14 +38,27 @@ using pdf::Ref;
 // PDF points per tenth of a millimetre.
 constexpr double kPointsPerTenth = 72.0 / 254.0;
 
-std::string Deflate(std::string_view data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::string out(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
-                Z_BEST_SPEED) != Z_OK) {
-    throw OutputError("Cannot compress a PDF stream");
+// libdeflate's level 1: measured on the sheets' streams (page contents and
+// font subsets), it compresses them better than zlib's fastest level and
+// takes a third of zlib's time; higher levels cost more than they save.
+constexpr int kDeflateLevel = 1;
+
+struct CompressorFree {
+  void operator()(libdeflate_compressor* compressor) const {
+    libdeflate_free_compressor(compressor);
   }
+};
+
+std::string Deflate(std::string_view data) {
+  // One per thread: a compressor is not shared, and making one costs more
+  // than compressing a small stream.
+  thread_local const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
+      libdeflate_alloc_compressor(kDeflateLevel));
+  if (!compressor) throw OutputError("Cannot compress a PDF stream");
+  std::string out(libdeflate_zlib_compress_bound(compressor.get(), data.size()), '\0');
+  const std::size_t size =
+      libdeflate_zlib_compress(compressor.get(), data.data(), data.size(), out.data(), out.size());
+  if (size == 0) throw OutputError("Cannot compress a PDF stream");
   out.resize(size);
   return out;
 }

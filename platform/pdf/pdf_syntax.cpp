@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <system_error>
 
 #include "encoding/utf8.h"
@@ -28,6 +29,49 @@ void AppendInt(std::string& out, long long value) {
   out.append(buffer, result.ptr);
 }
 
+namespace {
+
+constexpr long long kPowersOfTen[] = {1,      10,      100,      1000,     10000,
+                                      100000, 1000000, 10000000, 100000000};
+
+// Writes `value` rounded to `decimals` places by integer arithmetic and
+// returns true, or returns false when that could round differently from
+// the exact binary value: a page holds tens of thousands of coordinates,
+// and the exact path costs ten times as much. Below 1e9 once scaled, the
+// product's error stays under 2e-7, so only a fraction within 1e-6 of one
+// half can round either way.
+bool AppendNumberScaled(std::string& out, double value, int decimals) {
+  if (decimals < 0 || decimals >= static_cast<int>(std::size(kPowersOfTen))) return false;
+  const long long unit = kPowersOfTen[decimals];
+  const double scaled = value * static_cast<double>(unit);
+  if (!(std::fabs(scaled) < 1e9)) return false;
+  const double fraction = std::fabs(scaled - std::trunc(scaled));
+  if (std::fabs(fraction - 0.5) <= 1e-6) return false;
+  const long long rounded = std::llround(scaled);
+  if (rounded == 0) {
+    out += '0';
+    return true;
+  }
+  const unsigned long long magnitude = rounded < 0 ? -rounded : rounded;
+  if (rounded < 0) out += '-';
+  AppendInt(out, static_cast<long long>(magnitude / unit));
+  unsigned long long rest = magnitude % unit;
+  if (rest == 0) return true;
+  int digits = decimals;
+  while (rest % 10 == 0) {
+    rest /= 10;
+    --digits;
+  }
+  char buffer[8];
+  for (int at = digits - 1; at >= 0; --at, rest /= 10)
+    buffer[at] = static_cast<char>('0' + rest % 10);
+  out += '.';
+  out.append(buffer, static_cast<size_t>(digits));
+  return true;
+}
+
+}  // namespace
+
 void AppendNumber(std::string& out, double value, int decimals) {
   // Beyond the largest real a PDF reader takes, and for NaN, there are no
   // digits to write; a file with something else in their place is broken.
@@ -36,6 +80,7 @@ void AppendNumber(std::string& out, double value, int decimals) {
     const auto end = std::to_chars(shortest, shortest + sizeof shortest, value).ptr;
     throw OutputError("Cannot write the number " + std::string(shortest, end) + " into a PDF file");
   }
+  if (AppendNumberScaled(out, value, decimals)) return;
   char buffer[128];
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
@@ -86,7 +131,9 @@ void AppendTextString(std::string& out, std::string_view utf8) {
 }
 
 void AppendHex4(std::string& out, unsigned value) {
-  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
+  const char digits[4] = {kHex[(value >> 12) & 0xF], kHex[(value >> 8) & 0xF],
+                          kHex[(value >> 4) & 0xF], kHex[value & 0xF]};
+  out.append(digits, 4);
 }
 
 void AppendUtf16Hex(std::string& out, char32_t c) {

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -379,6 +381,31 @@ TEST(PdfSyntax, Numbers) {
     std::string out = "x";
     pdf::AppendNumber(out, c.value, c.decimals);
     EXPECT_EQ(out, "x" + c.bytes) << c.value;
+  }
+  // Coordinates, sizes and halves of every kind against the exact decimal
+  // expansion of the binary value (to_chars, to even on a tie).
+  std::mt19937_64 random(23);
+  std::uniform_real_distribution<double> magnitude(-7, 9);
+  for (int i = 0; i < 200000; ++i) {
+    const int decimals = static_cast<int>(random() % 9);
+    double value = std::pow(10.0, magnitude(random)) * (random() % 2 ? 1 : -1);
+    // Every fourth value lies on a half of the last place, or next to one.
+    if (i % 4 == 0) {
+      value = (std::round(value * std::pow(10.0, decimals)) + 0.5) / std::pow(10.0, decimals);
+      value = std::nextafter(value, random() % 3 == 0 ? 0.0 : value * 2);
+    }
+    char exact[64];
+    const auto end =
+        std::to_chars(exact, exact + sizeof exact, value, std::chars_format::fixed, decimals).ptr;
+    std::string expected(exact, end);
+    if (expected.find('.') != std::string::npos) {
+      while (expected.back() == '0') expected.pop_back();
+      if (expected.back() == '.') expected.pop_back();
+    }
+    if (expected == "-0") expected = "0";
+    std::string out;
+    pdf::AppendNumber(out, value, decimals);
+    ASSERT_EQ(out, expected) << std::hexfloat << value << " to " << decimals << " places";
   }
   // No digits at all rather than a broken file.
   struct Refused {

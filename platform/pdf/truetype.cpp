@@ -1,15 +1,18 @@
 #include "platform/pdf/truetype.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <tuple>
 #include <utility>
 
@@ -191,23 +194,47 @@ std::string PostScriptName(std::string_view table) {
 }  // namespace
 
 TrueTypeFont TrueTypeFont::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw FontError("cannot read font file " + path + ": " + std::strerror(errno));
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) throw FontError("cannot read font file " + path + ": " + std::strerror(errno));
+  const auto fail = [&path](int error) {
+    return FontError("cannot read font file " + path + ": " + std::strerror(error));
+  };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw fail(errno);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    const int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    throw fail(error);
+  }
+  const auto size = static_cast<std::size_t>(status.st_size);
+  // Mapped, not read: a run touches only the tables and glyphs it uses of
+  // a file of several hundred kilobytes. Packages replace font files by
+  // renaming new ones into place, so a mapped file does not change.
+  void* mapped = size == 0 ? nullptr : ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  const int error = errno;
+  ::close(fd);
+  if (mapped == MAP_FAILED) throw fail(error);
+  std::shared_ptr<const void> storage(mapped, [size](const void* at) {
+    if (at) ::munmap(const_cast<void*>(at), size);
+  });
   try {
-    return Parse(std::move(bytes).str());
+    return FromBytes(std::move(storage), std::string_view(static_cast<const char*>(mapped), size));
   } catch (const FontError& e) {
     throw FontError(path + ": " + e.what());
   }
 }
 
 TrueTypeFont TrueTypeFont::Parse(std::string bytes) {
+  auto storage = std::make_shared<const std::string>(std::move(bytes));
+  const std::string_view view = *storage;
+  return FromBytes(std::move(storage), view);
+}
+
+TrueTypeFont TrueTypeFont::FromBytes(std::shared_ptr<const void> storage, std::string_view bytes) {
   TrueTypeFont font;
-  font.bytes_ = std::make_shared<const std::string>(std::move(bytes));
+  font.storage_ = std::move(storage);
+  font.bytes_ = bytes;
   auto tables = std::make_shared<Tables>();
-  const Span file(*font.bytes_, "table directory");
+  const Span file(font.bytes_, "table directory");
 
   const std::uint32_t version = file.U32(0);
   if (version == Tag("OTTO")) throw FontError("font has PostScript outlines, not TrueType ones");

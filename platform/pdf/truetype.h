@@ -18,7 +18,8 @@ class FontError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// One TrueType font file (glyf outlines), held in memory and read in place.
+// One TrueType font file (glyf outlines), mapped into memory and read in
+// place.
 // Only what measuring and PDF embedding need: the character map, advances,
 // the vertical metrics and glyph outlines. Throws FontError for a file that
 // is not such a font or whose tables are cut short.
@@ -53,8 +54,12 @@ class TrueTypeFont {
 
  private:
   TrueTypeFont() = default;
+  // `bytes` lie in `storage` (a mapped file or a string), which the font
+  // and its copies keep.
+  static TrueTypeFont FromBytes(std::shared_ptr<const void> storage, std::string_view bytes);
 
-  std::shared_ptr<const std::string> bytes_;
+  std::shared_ptr<const void> storage_;
+  std::string_view bytes_;
   int units_per_em_ = 0;
   int glyph_count_ = 0;
   int ascent_ = 0;

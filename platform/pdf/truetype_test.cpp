@@ -556,13 +556,24 @@ TEST(TrueTypeFont, RejectsDamagedFiles) {
       EXPECT_EQ(std::string(e.what()).substr(0, c.message.size()), c.message);
     }
   }
-  try {
-    TrueTypeFont::Load("/nonexistent/font.ttf");
-    ADD_FAILURE() << "no error";
-  } catch (const FontError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "cannot read font file /nonexistent/font.ttf: No such file or directory");
+  const std::filesystem::path empty = std::filesystem::temp_directory_path() /
+                                      ("danfe-empty-" + std::to_string(::getpid()) + ".ttf");
+  { std::ofstream{empty}; }
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  for (const auto& [path, message] : std::vector<std::pair<std::string, std::string>>{
+           {"/nonexistent/font.ttf",
+            "cannot read font file /nonexistent/font.ttf: No such file or directory"},
+           {folder, "cannot read font file " + folder + ": Is a directory"},
+           {empty.string(), empty.string() + ": font file is cut short"},
+       }) {
+    try {
+      TrueTypeFont::Load(path);
+      ADD_FAILURE() << "no error: " << path;
+    } catch (const FontError& e) {
+      EXPECT_EQ(std::string(e.what()).substr(0, message.size()), message);
+    }
   }
+  std::filesystem::remove(empty);
 }
 
 // In a process of its own, since the lookup loads fontconfig's configuration
