@@ -97,6 +97,8 @@ size_t IniFile::CaseFoldHash::operator()(std::string_view s) const {
 
 bool IniFile::CaseFoldEqual::operator()(std::string_view a, std::string_view b) const {
   if (a.size() != b.size()) return false;
+  // The program mostly asks for a name as the file spells it.
+  if (a == b) return true;
   size_t i = 0;
   size_t j = 0;
   while (i < a.size() && j < b.size()) {
@@ -158,11 +160,24 @@ IniFile IniFile::Parse(std::string_view windows_1252) {
   return ini;
 }
 
-const std::string_view* IniFile::Find(std::string_view section, std::string_view key) const {
+IniFile::Section IniFile::FindSection(std::string_view section) const {
   auto s = sections_.find(Trim(section));
-  if (s == sections_.end()) return nullptr;
-  auto k = s->second.find(Trim(key));
-  return k == s->second.end() ? nullptr : &k->second;
+  return Section(s == sections_.end() ? nullptr : &s->second);
+}
+
+const std::string_view* IniFile::Find(std::string_view section, std::string_view key) const {
+  return FindSection(section).Find(key);
+}
+
+const std::string_view* IniFile::Section::Find(std::string_view key) const {
+  if (!keys_) return nullptr;
+  auto k = keys_->find(Trim(key));
+  return k == keys_->end() ? nullptr : &k->second;
+}
+
+std::string IniFile::Section::ReadText(std::string_view key, std::string_view fallback) const {
+  const std::string_view* value = Find(key);
+  return std::string(value ? *value : fallback);
 }
 
 std::vector<std::string_view> IniFile::SectionNames() const {
@@ -174,8 +189,7 @@ std::vector<std::string_view> IniFile::SectionNames() const {
 
 std::string IniFile::ReadText(std::string_view section, std::string_view key,
                               std::string_view fallback) const {
-  const std::string_view* value = Find(section, key);
-  return std::string(value ? *value : fallback);
+  return FindSection(section).ReadText(key, fallback);
 }
 
 std::int32_t IniFile::ReadInt(std::string_view section, std::string_view key,

@@ -47,6 +47,11 @@ class IniFile {
   // The raw value, or nullptr when the section or the key is missing.
   const std::string_view* Find(std::string_view section, std::string_view key) const;
 
+  class Section;
+  // One section, found once for reading many of its keys; a missing one
+  // answers every key with its fallback.
+  Section FindSection(std::string_view section) const;
+
   // Every section's name as first written, each once, in no particular order.
   std::vector<std::string_view> SectionNames() const;
 
@@ -63,6 +68,19 @@ class IniFile {
   // in place when the IniFile moves.
   std::unique_ptr<const std::string> text_;
   std::unordered_map<std::string_view, Keys, CaseFoldHash, CaseFoldEqual> sections_;
+};
+
+// The keys of one section of an IniFile, which must outlive it. Answers as
+// the IniFile answers for that section.
+class IniFile::Section {
+ public:
+  std::string ReadText(std::string_view key, std::string_view fallback) const;
+  const std::string_view* Find(std::string_view key) const;
+
+ private:
+  friend class IniFile;
+  explicit Section(const Keys* keys) : keys_(keys) {}
+  const Keys* keys_;  // null for a missing section
 };
 
 // Integer text as the data file writes it: optional leading spaces, an

@@ -82,6 +82,9 @@ TEST(IniReaderTest, ReadText) {
     const IniFile ini = IniFile::Parse(c.file);
     EXPECT_EQ(ini.ReadText(c.section, c.key, "(default)"), c.expected)
         << "file: " << c.file << " [" << c.section << "] " << c.key;
+    // A section found once answers the same.
+    EXPECT_EQ(ini.FindSection(c.section).ReadText(c.key, "(default)"), c.expected)
+        << "file: " << c.file << " [" << c.section << "] " << c.key;
   }
 }
 

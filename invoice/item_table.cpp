@@ -104,9 +104,9 @@ void FillItemTable(const IniFile& data, ItemTable& table) {
   // items the file really holds.
   const std::int32_t count = data.ReadInt("DadosNota", "num_itens_na_nota", 0);
   for (std::int32_t n = 1; n <= count; ++n) {
-    const std::string section = "det nItem=" + std::to_string(n);
+    const IniFile::Section section = data.FindSection("det nItem=" + std::to_string(n));
     auto read = [&](std::string_view key, std::string_view fallback = {}) {
-      return data.ReadText(section, key, fallback);
+      return section.ReadText(key, fallback);
     };
     ItemRow row(n);
     const std::string ean = read("cEAN");

@@ -172,6 +172,9 @@ size_t Printable(std::string_view text) {
 bool Whole(std::string_view caption, const std::vector<TextLine>& lines, size_t max_lines,
            Widths widths) {
   if (lines.size() > max_lines) return false;
+  // Most captions are one line, laid out as they are.
+  if (lines.size() == 1 && lines[0].text == caption)
+    return lines[0].width.value() <= widths(0) + kSlack;
   size_t shown = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].width.value() > widths(i) + kSlack) return false;

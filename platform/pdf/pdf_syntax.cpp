@@ -42,31 +42,33 @@ constexpr long long kPowersOfTen[] = {1,      10,      100,      1000,     10000
 // half can round either way.
 bool AppendNumberScaled(std::string& out, double value, int decimals) {
   if (decimals < 0 || decimals >= static_cast<int>(std::size(kPowersOfTen))) return false;
-  const long long unit = kPowersOfTen[decimals];
-  const double scaled = value * static_cast<double>(unit);
+  const double scaled = value * static_cast<double>(kPowersOfTen[decimals]);
   if (!(std::fabs(scaled) < 1e9)) return false;
-  const double fraction = std::fabs(scaled - std::trunc(scaled));
+  const double magnitude = std::fabs(scaled);
+  const double fraction = magnitude - std::trunc(magnitude);
   if (std::fabs(fraction - 0.5) <= 1e-6) return false;
-  const long long rounded = std::llround(scaled);
-  if (rounded == 0) {
+  // Away from a half, adding one half and cutting rounds to the nearest.
+  auto rest = static_cast<unsigned long long>(magnitude + 0.5);
+  if (rest == 0) {
     out += '0';
     return true;
   }
-  const unsigned long long magnitude = rounded < 0 ? -rounded : rounded;
-  if (rounded < 0) out += '-';
-  AppendInt(out, static_cast<long long>(magnitude / unit));
-  unsigned long long rest = magnitude % unit;
-  if (rest == 0) return true;
-  int digits = decimals;
-  while (rest % 10 == 0) {
-    rest /= 10;
-    --digits;
+  // The digits from the last one back: the decimals without their trailing
+  // zeros, the point, the whole part, the sign.
+  char buffer[24];
+  char* at = std::end(buffer);
+  int place = 0;
+  for (; place < decimals && rest % 10 == 0; ++place) rest /= 10;
+  if (place < decimals) {
+    for (; place < decimals; ++place, rest /= 10) *--at = static_cast<char>('0' + rest % 10);
+    *--at = '.';
   }
-  char buffer[8];
-  for (int at = digits - 1; at >= 0; --at, rest /= 10)
-    buffer[at] = static_cast<char>('0' + rest % 10);
-  out += '.';
-  out.append(buffer, static_cast<size_t>(digits));
+  do {
+    *--at = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (scaled < 0) *--at = '-';
+  out.append(at, std::end(buffer));
   return true;
 }
 
