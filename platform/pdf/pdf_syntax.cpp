@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <system_error>
 
@@ -43,32 +44,32 @@ constexpr long long kPowersOfTen[] = {1,      10,      100,      1000,     10000
 bool AppendNumberScaled(std::string& out, double value, int decimals) {
   if (decimals < 0 || decimals >= static_cast<int>(std::size(kPowersOfTen))) return false;
   const double scaled = value * static_cast<double>(kPowersOfTen[decimals]);
-  if (!(std::fabs(scaled) < 1e9)) return false;
   const double magnitude = std::fabs(scaled);
-  const double fraction = magnitude - std::trunc(magnitude);
+  if (!(magnitude < 1e9)) return false;
+  const auto whole = static_cast<std::uint32_t>(magnitude);
+  const double fraction = magnitude - whole;
   if (std::fabs(fraction - 0.5) <= 1e-6) return false;
-  // Away from a half, adding one half and cutting rounds to the nearest.
-  auto rest = static_cast<unsigned long long>(magnitude + 0.5);
-  if (rest == 0) {
+  const std::uint32_t rounded = whole + (fraction > 0.5 ? 1 : 0);
+  if (rounded == 0) {
     out += '0';
     return true;
   }
-  // The digits from the last one back: the decimals without their trailing
-  // zeros, the point, the whole part, the sign.
+  const auto unit = static_cast<std::uint32_t>(kPowersOfTen[decimals]);
   char buffer[24];
-  char* at = std::end(buffer);
-  int place = 0;
-  for (; place < decimals && rest % 10 == 0; ++place) rest /= 10;
-  if (place < decimals) {
-    for (; place < decimals; ++place, rest /= 10) *--at = static_cast<char>('0' + rest % 10);
-    *--at = '.';
+  char* at = buffer;
+  if (scaled < 0) *at++ = '-';
+  at = std::to_chars(at, std::end(buffer), rounded / unit).ptr;
+  // The decimals without their trailing zeros.
+  std::uint32_t rest = rounded % unit;
+  if (rest != 0) {
+    int digits = decimals;
+    for (; rest % 10 == 0; --digits) rest /= 10;
+    *at++ = '.';
+    for (char* digit = at + digits; digit != at; rest /= 10)
+      *--digit = static_cast<char>('0' + rest % 10);
+    at += digits;
   }
-  do {
-    *--at = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest != 0);
-  if (scaled < 0) *--at = '-';
-  out.append(at, std::end(buffer));
+  out.append(buffer, static_cast<size_t>(at - buffer));
   return true;
 }
 
