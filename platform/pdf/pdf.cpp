@@ -38,9 +38,11 @@ using pdf::Ref;
 // PDF points per tenth of a millimetre.
 constexpr double kPointsPerTenth = 72.0 / 254.0;
 
-// libdeflate's level 1: measured on the sheets' streams (page contents and
-// font subsets), it compresses them better than zlib's fastest level and
-// takes a third of zlib's time; higher levels cost more than they save.
+// libdeflate's level 1, chosen by measurement on the sheets' streams (page
+// contents and font subsets): slightly smaller files than zlib's fastest
+// level in 55-70 % of its instructions. Level 6 makes the files 7-19 %
+// smaller for two and a half times the work, which a sheet printed at once
+// does not repay.
 constexpr int kDeflateLevel = 1;
 
 struct CompressorFree {
@@ -50,8 +52,8 @@ struct CompressorFree {
 };
 
 std::string Deflate(std::string_view data) {
-  // One per thread: a compressor is not shared, and making one costs more
-  // than compressing a small stream.
+  // One per thread, since a compressor may not be shared between threads;
+  // made once, not for every stream.
   thread_local const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
       libdeflate_alloc_compressor(kDeflateLevel));
   if (!compressor) throw OutputError("Cannot compress a PDF stream");
