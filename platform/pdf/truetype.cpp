@@ -576,7 +576,10 @@ const FontFace& FontFaceOf(const report::FontSpec& font) {
 
 FontFace::FontFace(std::string file, TrueTypeFont loaded)
     : path(std::move(file)), font(std::move(loaded)) {
-  for (char32_t c = 0x20; c < latin1_glyph.size(); ++c) latin1_glyph[c] = font.GlyphFor(c);
+  for (char32_t c = 0x20; c < latin1_glyph.size(); ++c) {
+    latin1_glyph[c] = font.GlyphFor(c);
+    latin1_advance[c] = font.Advance(latin1_glyph[c]);
+  }
 }
 
 std::vector<std::uint16_t> FontFace::Glyphs(std::string_view text) const {
@@ -602,7 +605,7 @@ report::FaceMetrics FontFileMetrics::Measure(const report::FontSpec& wanted) con
   metrics.ascent = report::Tenths(face.font.ascent() * scale);
   metrics.descent = report::Tenths(face.font.descent() * scale);
   for (char32_t c = 0; c < metrics.latin1.size(); ++c) {
-    metrics.latin1[c] = FontFace::Drawn(c) ? face.font.Advance(face.Glyph(c)) * scale : 0;
+    metrics.latin1[c] = FontFace::Drawn(c) ? face.latin1_advance[c] * scale : 0;
   }
   // The face lives as long as the process.
   metrics.beyond = [&face, scale](char32_t c) { return face.font.Advance(face.Glyph(c)) * scale; };

@@ -82,8 +82,10 @@ struct FontFace : report::GlyphFace {
 
   std::string path;
   TrueTypeFont font;
-  // The glyphs of U+0000..U+00FF, looked up once: nearly all the text.
+  // The glyphs of U+0000..U+00FF and their advances in font units, looked
+  // up once: nearly all the text, measured at every size the layout tries.
   std::array<std::uint16_t, 256> latin1_glyph{};
+  std::array<int, 256> latin1_advance{};
 
   static bool Drawn(char32_t c) { return c >= 0x20; }
   std::uint16_t Glyph(char32_t c) const {
