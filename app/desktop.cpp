@@ -1,5 +1,7 @@
 #include "app/desktop.h"
 
+#include <future>
+
 #include "platform/metafile/helper.h"
 #include "platform/pictures/child.h"
 #include "platform/session/session.h"
@@ -63,7 +65,10 @@ DesktopModule& Desktop::WithWindows(std::string_view option) {
 std::optional<platform::PrintRequest> Desktop::RunPrintDialog(
     int pages, const std::function<std::string()>& printer, std::string_view option) {
   DesktopModule& module = WithWindows(option);
-  return module.RunPrintDialog(pages, printer());
+  // The print server's list is fetched while the module starts the GUI,
+  // which takes as long; the dialog waits for it only where it needs it.
+  std::future<std::string> name = std::async(std::launch::async, printer);
+  return module.RunPrintDialog(pages, [&name] { return name.get(); });
 }
 
 void Desktop::RunPreview(const report::Document& document, PreviewCommands commands,

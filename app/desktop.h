@@ -51,7 +51,8 @@ class Desktop {
   void KeepMainWindowOpen();
   // The print dialog for `pages` pages, asked for by the data file's
   // `option`, on the printer that `printer` gives once there is a window to
-  // show it in; see DesktopModule::RunPrintDialog.
+  // show it in; see DesktopModule::RunPrintDialog. `printer` runs on a
+  // thread of its own while the GUI starts.
   std::optional<platform::PrintRequest> RunPrintDialog(int pages,
                                                        const std::function<std::string()>& printer,
                                                        std::string_view option);

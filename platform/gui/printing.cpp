@@ -73,9 +73,10 @@ PrintOptions DialogOptions(QPrinter& printer) {
 
 }  // namespace
 
-bool RunPrintDialog(PrintRequest& request, int pages, const std::string& printer_name) {
+bool RunPrintDialog(PrintRequest& request, int pages,
+                    const std::function<std::string()>& printer_name) {
   QPrinter printer(QPrinter::HighResolution);
-  printer.setPrinterName(QString::fromStdString(printer_name));
+  printer.setPrinterName(QString::fromStdString(printer_name()));
   printer.setPageOrientation(QPageLayout::Portrait);
   printer.setCopyCount(1);
   printer.setFromTo(1, std::max(1, pages));
@@ -164,7 +165,7 @@ void RunPreview(const report::Document& document, const PreviewCallbacks& callba
   });
   bar->addAction(QStringLiteral("Configurar impressora"), [&] {
     try {
-      RunPrintDialog(request, page_count, callbacks.dialog_printer());
+      RunPrintDialog(request, page_count, callbacks.dialog_printer);
     } catch (const std::exception& e) {
       show_failure(e);
     }

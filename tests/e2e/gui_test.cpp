@@ -137,7 +137,7 @@ TEST_F(GuiTest, PrintDialogOffersThePagesOfThePass) {
     dialog->accept();
   });
   platform::PrintRequest request;
-  EXPECT_TRUE(platform::RunPrintDialog(request, 3, "Default"));
+  EXPECT_TRUE(platform::RunPrintDialog(request, 3, [] { return "Default"; }));
   EXPECT_TRUE(seen);
   EXPECT_EQ(request.printer, "Default");
   EXPECT_EQ(request.first_page, 0);  // all pages
@@ -147,7 +147,7 @@ TEST_F(GuiTest, PrintDialogOffersThePagesOfThePass) {
   QTimer::singleShot(300, [] {
     if (QWidget* w = QApplication::activeModalWidget()) w->close();
   });
-  EXPECT_FALSE(platform::RunPrintDialog(request, 3, "Default"));
+  EXPECT_FALSE(platform::RunPrintDialog(request, 3, [] { return "Default"; }));
 }
 
 // The machine speaks English (main sets LC_ALL=C and LANG=en_US.UTF-8), the
@@ -186,7 +186,7 @@ TEST_F(GuiTest, PrintDialogSpeaksBrazilianPortuguese) {
     dialog->reject();
   });
   platform::PrintRequest request;
-  EXPECT_FALSE(platform::RunPrintDialog(request, 2, "Default"));
+  EXPECT_FALSE(platform::RunPrintDialog(request, 2, [] { return "Default"; }));
   for (const Button& button : buttons) {
     const QString expected = catalogue.translate(button.context, button.english);
     ASSERT_FALSE(expected.isEmpty()) << button.english << " is not in the catalogue";
@@ -213,7 +213,7 @@ TEST_F(GuiTest, TwoSidedChosenInTheDialogReachesTheJob) {
     dialog->accept();
   });
   platform::PrintRequest request;
-  ASSERT_TRUE(platform::RunPrintDialog(request, 2, "Default"));
+  ASSERT_TRUE(platform::RunPrintDialog(request, 2, [] { return "Default"; }));
   ASSERT_TRUE(ticked) << "the dialog offers no two-sided printing";
   platform::PrintServer server;
   platform::PrintDocument(server, Pages(2), request);
