@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
 #include <QFileDialog>
 #include <QPageLayout>
 #include <QPageSize>
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "platform/gui/painter.h"
 
@@ -72,6 +74,24 @@ PrintOptions DialogOptions(QPrinter& printer) {
     options.emplace_back(pairs[i].toStdString(), pairs[i + 1].toStdString());
   return options;
 }
+
+// Calls `then` once, when the event loop is back after the first paint of
+// the widget it watches: work that would hold up the window's first frame.
+class AfterFirstPaint : public QObject {
+ public:
+  explicit AfterFirstPaint(std::function<void()> then) : then_(std::move(then)) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && then_) {
+      QTimer::singleShot(0, this, std::exchange(then_, {}));
+      watched->removeEventFilter(this);
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> then_;
+};
 
 }  // namespace
 
@@ -204,7 +224,7 @@ void RunPreview(const report::Document& document, const PreviewCallbacks& callba
 
   // Qt's printer (which asks the print server about the default printer)
   // and the drawing of every sheet take longer than the window itself: they
-  // come after its first frame.
+  // come after its first frame, the toolbar on the screen.
   const auto show_sheets = [&] {
     printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     SetUpPrinter(*printer, document, false);
@@ -233,7 +253,8 @@ void RunPreview(const report::Document& document, const PreviewCallbacks& callba
     sheets_layout->addWidget(view);
     view->show();
   };
-  QTimer::singleShot(0, &window, show_sheets);
+  AfterFirstPaint sheets_later(show_sheets);
+  window.installEventFilter(&sheets_later);
   // The screen's size as well, for desktops without a window manager to
   // act on the maximised state.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
