@@ -229,7 +229,32 @@ QWidget* PreviewWindow() {
   return nullptr;
 }
 
+// Presses the preview's page and zoom buttons as soon as its window shows,
+// before its sheets are there.
+class EarlyPresses : public QObject {
+ public:
+  int windows = 0;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() != QEvent::Show || !widget || !widget->isWindow() ||
+        !widget->windowTitle().contains("DANFE"))
+      return false;
+    ++windows;
+    for (QAction* action : widget->findChildren<QAction*>())
+      if (action->text() != QStringLiteral("Imprimir") &&
+          action->text() != QStringLiteral("Configurar impressora") &&
+          action->text() != QStringLiteral("Salvar PDF") &&
+          action->text() != QStringLiteral("Fechar"))
+        action->trigger();
+    return false;
+  }
+};
+
+// The buttons pressed before the sheets are there change nothing.
 TEST_F(GuiTest, PreviewOpensMaximisedAt140PercentOnTheFirstPage) {
+  EarlyPresses early;
+  qApp->installEventFilter(&early);
   bool seen = false;
   // Whatever happens below, the window goes after a while so the test ends.
   QTimer guard;
@@ -265,7 +290,9 @@ TEST_F(GuiTest, PreviewOpensMaximisedAt140PercentOnTheFirstPage) {
        .save_pdf = [](const std::string&) { ADD_FAILURE() << "saved"; },
        .dialog_printer = [] { return std::string("Default"); },
        .show_failure = [](const std::exception& e) { ADD_FAILURE() << e.what(); }});
+  qApp->removeEventFilter(&early);
   EXPECT_TRUE(seen);
+  EXPECT_EQ(early.windows, 1);
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_EQ(printed[0].printer, "");
   EXPECT_EQ(printed[0].first_page, 0);
