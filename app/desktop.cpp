@@ -33,10 +33,30 @@ Desktop::Desktop(ModuleLoader module, bool has_display, std::filesystem::path pr
   }
 }
 
+Desktop::~Desktop() {
+  if (preload_.valid()) preload_.wait();
+}
+
+void Desktop::Preload() {
+  if (!has_display_ || preload_.valid()) return;
+  preload_ = std::async(std::launch::async, [module = module_] {
+    try {
+      module();
+    } catch (const std::exception&) {
+      // Said by the call that needs the module, which loads it again.
+    }
+  });
+}
+
+DesktopModule& Desktop::Module() {
+  if (preload_.valid()) preload_.wait();
+  return module_();
+}
+
 void Desktop::Show(const Message& message) {
   if (has_display_) {
     try {
-      module_().ShowMessage(message);
+      Module().ShowMessage(message);
       return;
     } catch (const std::exception& e) {
       platform::PrintMessageLine(message.caption, FailureText(e));
@@ -48,7 +68,7 @@ void Desktop::Show(const Message& message) {
 void Desktop::KeepMainWindowOpen() {
   if (!has_display_) return;
   try {
-    module_().ShowMainWindowUntilClosed();
+    Module().ShowMainWindowUntilClosed();
   } catch (const std::exception& e) {
     platform::PrintMessageLine("Danfe", FailureText(e));
   }
@@ -57,7 +77,7 @@ void Desktop::KeepMainWindowOpen() {
 // A module that does not load is reported before a missing display, as the
 // program always has: it is the fault to mend first.
 DesktopModule& Desktop::WithWindows(std::string_view option) {
-  DesktopModule& module = module_();
+  DesktopModule& module = Module();
   if (!has_display_) throw Failure(NeedsWindowText(option));
   return module;
 }
