@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -297,6 +298,64 @@ TEST_F(GuiTest, PreviewOpensMaximisedAt140PercentOnTheFirstPage) {
   EXPECT_EQ(printed[0].printer, "");
   EXPECT_EQ(printed[0].first_page, 0);
   EXPECT_EQ(printed[0].last_page, 0);
+}
+
+// The preview's printer setup opens on the printer that the program gives
+// (not the default one here), and its choice is what the print button
+// prints on; a printer that the
+// program cannot give is a failure to show, and the window stays.
+TEST_F(GuiTest, PreviewPrinterSetup) {
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] {
+    if (QWidget* w = QApplication::activeModalWidget()) w->close();
+    if (QWidget* w = PreviewWindow()) w->close();
+  });
+  guard.start(15000);
+  // The dialog, in its own event loop inside the button's press: a timer
+  // of its own, as a timer does not fire again while its slot runs.
+  std::string opened_on;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+      opened_on = dialog->printer()->printerName().toStdString();
+      dialog->accept();
+    }
+  });
+  answer.start(100);
+  bool pressed = false;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    QWidget* window = PreviewWindow();
+    if (!window || pressed) return;
+    pressed = true;
+    const auto press = [window](const QString& text) {
+      for (QAction* action : window->findChildren<QAction*>())
+        if (action->text() == text) action->trigger();
+    };
+    press(QStringLiteral("Configurar impressora"));
+    press(QStringLiteral("Configurar impressora"));
+    press(QStringLiteral("Imprimir"));
+    window->close();
+  });
+  probe.start(100);
+  int asked = 0;
+  std::vector<std::string> failures;
+  std::vector<platform::PrintRequest> printed;
+  platform::RunPreview(
+      Pages(2),
+      {.print = [&](const platform::PrintRequest& request) { printed.push_back(request); },
+       .save_pdf = [](const std::string&) { ADD_FAILURE() << "saved"; },
+       .dialog_printer =
+           [&] {
+             if (asked++ == 0) return std::string("PDFCreator");
+             throw std::runtime_error("no default printer");
+           },
+       .show_failure = [&](const std::exception& e) { failures.push_back(e.what()); }});
+  EXPECT_EQ(opened_on, "PDFCreator");
+  EXPECT_EQ(failures, std::vector<std::string>{"no default printer"});
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printed[0].printer, "PDFCreator");
 }
 
 }  // namespace
