@@ -1,5 +1,7 @@
 #include "app/desktop.h"
 
+#include <future>
+
 #include "platform/library/shared_library.h"
 #include "platform/metafile/helper.h"
 #include "platform/pictures/child.h"
@@ -32,10 +34,30 @@ Desktop::Desktop(ModuleLoader module, bool has_display, std::filesystem::path pr
   }
 }
 
+Desktop::~Desktop() {
+  if (preload_.valid()) preload_.wait();
+}
+
+void Desktop::Preload() {
+  if (!has_display_ || preload_.valid()) return;
+  preload_ = std::async(std::launch::async, [module = module_] {
+    try {
+      module();
+    } catch (const std::exception&) {
+      // Said by the call that needs the module, which loads it again.
+    }
+  });
+}
+
+DesktopModule& Desktop::Module() {
+  if (preload_.valid()) preload_.wait();
+  return module_();
+}
+
 void Desktop::Show(const Message& message) {
   if (has_display_) {
     try {
-      module_().ShowMessage(message);
+      Module().ShowMessage(message);
       return;
     } catch (const std::exception& e) {
       platform::PrintMessageLine(message.caption, FailureText(e));
@@ -47,7 +69,7 @@ void Desktop::Show(const Message& message) {
 void Desktop::KeepMainWindowOpen() {
   if (!has_display_) return;
   try {
-    module_().ShowMainWindowUntilClosed();
+    Module().ShowMainWindowUntilClosed();
   } catch (const std::exception& e) {
     platform::PrintMessageLine("Danfe", FailureText(e));
   }
@@ -56,7 +78,7 @@ void Desktop::KeepMainWindowOpen() {
 // A module that does not load is reported before a missing display, as the
 // program always has: it is the fault to mend first.
 DesktopModule& Desktop::WithWindows(std::string_view option) {
-  DesktopModule& module = module_();
+  DesktopModule& module = Module();
   if (!has_display_) throw Failure(NeedsWindowText(option));
   return module;
 }
@@ -64,7 +86,10 @@ DesktopModule& Desktop::WithWindows(std::string_view option) {
 std::optional<platform::PrintRequest> Desktop::RunPrintDialog(
     int pages, const std::function<std::string()>& printer, std::string_view option) {
   DesktopModule& module = WithWindows(option);
-  return module.RunPrintDialog(pages, printer());
+  // The print server's list is fetched while the module starts the GUI,
+  // which takes as long; the dialog waits for it only where it needs it.
+  std::future<std::string> name = std::async(std::launch::async, printer);
+  return module.RunPrintDialog(pages, [&name] { return name.get(); });
 }
 
 void Desktop::RunPreview(const report::Document& document, PreviewCommands commands,

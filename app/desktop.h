@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +34,8 @@ struct Logo {
 // option that needs a window fails naming it instead of waiting.
 class Desktop {
  public:
-  // Gives the module, loading it on the first call; throws when it cannot.
+  // Gives the module, loading it on the first call; throws when it cannot
+  // (and tries again on the next call).
   using ModuleLoader = std::function<DesktopModule&()>;
 
   // The program's own: libdanfe-desktop.so from the program's folder, on
@@ -43,6 +45,14 @@ class Desktop {
   // program danfe-metafile in `program_folder`, in a child process.
   Desktop(ModuleLoader module, bool has_display, std::filesystem::path program_folder,
           platform::MetafileReader metafiles = {});
+  // Waits for a load that Preload started.
+  ~Desktop();
+
+  // With a display, starts loading the module on a thread of its own, for
+  // a run that is going to show a window: the module's libraries load
+  // while the program fills the sheets. A module that does not load is
+  // reported by the call that needs it, as without Preload.
+  void Preload();
 
   // Shows the message and returns when the user has read it. A module that
   // cannot be loaded does not hide the message: both go to standard error.
@@ -51,7 +61,8 @@ class Desktop {
   void KeepMainWindowOpen();
   // The print dialog for `pages` pages, asked for by the data file's
   // `option`, on the printer that `printer` gives once there is a window to
-  // show it in; see DesktopModule::RunPrintDialog.
+  // show it in; see DesktopModule::RunPrintDialog. `printer` runs on a
+  // thread of its own while the GUI starts.
   std::optional<platform::PrintRequest> RunPrintDialog(int pages,
                                                        const std::function<std::string()>& printer,
                                                        std::string_view option);
@@ -69,8 +80,11 @@ class Desktop {
   // The module, checked for a display first: an option that needs a
   // window fails without one.
   DesktopModule& WithWindows(std::string_view option);
+  // The module, once a load that Preload started has ended.
+  DesktopModule& Module();
 
   ModuleLoader module_;
+  std::future<void> preload_;
   bool has_display_;
   std::filesystem::path program_folder_;
   platform::MetafileReader metafiles_;

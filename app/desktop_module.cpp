@@ -20,8 +20,8 @@ class QtDesktop : public DesktopModule {
     platform::StartApplication();
     platform::ShowMainWindowUntilClosed();
   }
-  std::optional<platform::PrintRequest> RunPrintDialog(int pages,
-                                                       const std::string& printer) override {
+  std::optional<platform::PrintRequest> RunPrintDialog(
+      int pages, const std::function<std::string()>& printer) override {
     platform::StartApplication();
     platform::PrintRequest request;
     if (!platform::RunPrintDialog(request, pages, printer)) return std::nullopt;

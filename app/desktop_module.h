@@ -49,12 +49,15 @@ class DesktopModule {
   virtual void ShowMessage(const Message& message) = 0;
   // The main window "DANFE", empty, until the user closes it.
   virtual void ShowMainWindowUntilClosed() = 0;
-  // The print dialog "Imprimir DANFE" on `printer` (the default one), page
-  // range 1..pages preset to all of it. On OK the user's choices (all
-  // pages: 0 and 0; the dialog's and the printer properties' options as
-  // print-system options); empty on Cancel.
-  virtual std::optional<platform::PrintRequest> RunPrintDialog(int pages,
-                                                               const std::string& printer) = 0;
+  // The print dialog "Imprimir DANFE" on the printer that `printer` gives
+  // (the default one), page range 1..pages preset to all of it. On OK the
+  // user's choices (all pages: 0 and 0; the dialog's and the printer
+  // properties' options as print-system options); empty on Cancel.
+  // `printer` is called once, before the dialog shows, as late as the
+  // dialog allows, so that the print server can answer while the GUI
+  // starts; what it throws comes out of this call.
+  virtual std::optional<platform::PrintRequest> RunPrintDialog(
+      int pages, const std::function<std::string()>& printer) = 0;
   // The preview window, maximised at 140 %, the first page shown; returns
   // when the user closed it.
   virtual void RunPreview(const report::Document& document, const PreviewCommands& commands) = 0;

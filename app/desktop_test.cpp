@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "tests/support/fake_desktop.h"
 
@@ -66,6 +69,7 @@ TEST_F(DesktopTest, WithoutDisplay) {
   Touch("logo.emf");
   module.metafile = report::RgbaImage{.width = 1, .height = 1, .pixels = {0xffffffff}};
   Desktop desktop = module.Desktop(false, folder_);
+  desktop.Preload();
   ::testing::internal::CaptureStderr();
   desktop.Show(InvalidArgument());
   desktop.Show(FileNotFound("a\nb.ini"));
@@ -78,13 +82,15 @@ TEST_F(DesktopTest, WithoutDisplay) {
   EXPECT_EQ(module.loads, 0);
 }
 
-// A module that does not load does not hide the message it was to show.
+// A module that does not load does not hide the message it was to show,
+// also when the load was started ahead.
 TEST_F(DesktopTest, ModuleThatDoesNotLoad) {
   Desktop desktop(
       []() -> DesktopModule& {
         throw Failure(DesktopModuleNotLoadedText("/opt/libdanfe-desktop.so", "no such file"));
       },
       true, folder_);
+  desktop.Preload();
   ::testing::internal::CaptureStderr();
   desktop.Show(LogoNotLoaded());
   desktop.KeepMainWindowOpen();
@@ -97,6 +103,31 @@ TEST_F(DesktopTest, ModuleThatDoesNotLoad) {
   EXPECT_THROW(desktop.RunPrintDialog(
                    1, [] { return std::string("Default"); }, "showSetup=S"),
                Failure);
+}
+
+// With a display, Preload loads the module on another thread while the
+// program goes on; the window's call waits for that load and uses it.
+TEST_F(DesktopTest, ModuleLoadedAhead) {
+  std::promise<void> go_on;
+  std::shared_future<void> may_load = go_on.get_future().share();
+  std::vector<std::thread::id> loaded_on;
+  Desktop desktop(
+      [&]() -> DesktopModule& {
+        may_load.wait_for(std::chrono::seconds(10));
+        loaded_on.push_back(std::this_thread::get_id());
+        return module;
+      },
+      true, folder_);
+  desktop.Preload();
+  // Not waited for: the load is held until here (or, loading on this
+  // thread, for ten seconds and then on the wrong thread).
+  go_on.set_value();
+  EXPECT_TRUE(desktop.RunPrintDialog(
+      3, [] { return std::string("Default"); }, "showSetup=S"));
+  EXPECT_EQ(module.shown, Shown{"print dialog 1-3 on Default"});
+  ASSERT_EQ(loaded_on.size(), 2u);
+  EXPECT_NE(loaded_on[0], std::this_thread::get_id());
+  EXPECT_EQ(loaded_on[1], std::this_thread::get_id());
 }
 
 }  // namespace

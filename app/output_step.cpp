@@ -156,11 +156,14 @@ void RunOutputStep(const danfe::OutputChoice& output, danfe::Danfe& danfe,
 
 void PrintDanfe(const invoice::IniFile& data_file, Desktop& desktop,
                 std::shared_ptr<const report::FontMetrics> metrics, Printing& printing) {
+  const danfe::OutputChoice output = danfe::ChooseOutput(data_file);
+  if (output.output == danfe::Output::kPreview || output.output == danfe::Output::kPrintDialog)
+    desktop.Preload();
   const Logo logo = desktop.LoadLogo(danfe::LogoFileName(data_file));
   danfe::Danfe danfe(std::move(metrics));
   danfe.Fill(data_file, logo.picture);
   RunOutputStep(
-      danfe::ChooseOutput(data_file), danfe,
+      output, danfe,
       [&] {
         if (logo.not_loaded) desktop.Show(LogoNotLoaded());
       },

@@ -1,5 +1,7 @@
 #include "platform/gui/desktop.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -7,6 +9,7 @@
 #include <QMessageBox>
 #include <QTranslator>
 #include <cstdio>
+#include <thread>
 
 namespace platform {
 
@@ -31,10 +34,14 @@ void StartApplication() {
   // The application name, not a display name: Qt would append a display
   // name to every window title.
   QApplication::setApplicationName(QStringLiteral("Danfe"));
+  // Fontconfig's configuration, which Qt reads before the first text of a
+  // window, is read on a thread of its own while Qt connects to the display.
+  std::thread fonts([] { FcInit(); });
   static int argc = 1;
   static char name[] = "danfe";
   static char* argv[] = {name, nullptr};
   static QApplication* app = new QApplication(argc, argv);
+  fonts.join();
   QApplication::setQuitOnLastWindowClosed(true);
   (void)app;
   // The document and its users are Brazilian, so are the dialogs, whatever

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
 #include <QFileDialog>
 #include <QPageLayout>
 #include <QPageSize>
@@ -15,9 +16,12 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "platform/gui/painter.h"
 
@@ -71,11 +75,30 @@ PrintOptions DialogOptions(QPrinter& printer) {
   return options;
 }
 
+// Calls `then` once, when the event loop is back after the first paint of
+// the widget it watches: work that would hold up the window's first frame.
+class AfterFirstPaint : public QObject {
+ public:
+  explicit AfterFirstPaint(std::function<void()> then) : then_(std::move(then)) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && then_) {
+      QTimer::singleShot(0, this, std::exchange(then_, {}));
+      watched->removeEventFilter(this);
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> then_;
+};
+
 }  // namespace
 
-bool RunPrintDialog(PrintRequest& request, int pages, const std::string& printer_name) {
+bool RunPrintDialog(PrintRequest& request, int pages,
+                    const std::function<std::string()>& printer_name) {
   QPrinter printer(QPrinter::HighResolution);
-  printer.setPrinterName(QString::fromStdString(printer_name));
+  printer.setPrinterName(QString::fromStdString(printer_name()));
   printer.setPageOrientation(QPageLayout::Portrait);
   printer.setCopyCount(1);
   printer.setFromTo(1, std::max(1, pages));
@@ -111,17 +134,10 @@ void RunPreview(const report::Document& document, const PreviewCallbacks& callba
   window.setWindowTitle(QStringLiteral("Visualiza\u00e7\u00e3o - ") +
                         QString::fromStdString(document.title));
   window.setWindowFlags(Qt::Window);
-  QPrinter printer(QPrinter::HighResolution);
-  SetUpPrinter(printer, document, false);
-  auto* view = new QPrintPreviewWidget(&printer, &window);
-  QObject::connect(view, &QPrintPreviewWidget::paintRequested, [&](QPrinter* device) {
-    QPainter painter(device);
-    const QTransform to_device = TenthsToDevice(device->logicalDpiX(), device->logicalDpiY());
-    for (size_t i = 0; i < document.pages.size(); ++i) {
-      if (i > 0) device->newPage();
-      PaintPage(document.pages[i], painter, to_device);
-    }
-  });
+  // The sheets' view comes once the window is on the screen (below); until
+  // then the commands that need it do nothing.
+  std::unique_ptr<QPrinter> printer;
+  QPrintPreviewWidget* view = nullptr;
 
   PrintRequest request;  // every page, default printer
   auto* bar = new QToolBar(&window);
@@ -135,24 +151,37 @@ void RunPreview(const report::Document& document, const PreviewCallbacks& callba
   }
   zoom_box->setCurrentIndex(4);
 
-  auto go_to = [view, page_box](int page) {
+  const auto go_to = [&view, page_box](int page) {
     view->setCurrentPage(page);
     page_box->setValue(view->currentPage());
   };
-  bar->addAction(QStringLiteral("Primeira"), [=] { go_to(1); });
-  bar->addAction(QStringLiteral("Anterior"), [=] { go_to(view->currentPage() - 1); });
-  bar->addWidget(page_box);
-  bar->addAction(QStringLiteral("Pr\u00f3xima"), [=] { go_to(view->currentPage() + 1); });
-  bar->addAction(QStringLiteral("\u00daltima"), [=] { go_to(view->pageCount()); });
-  bar->addSeparator();
-  bar->addAction(QStringLiteral("Reduzir"), [=] {
-    view->zoomOut();
+  const auto show_zoom = [&view, zoom_box] {
     zoom_box->setCurrentText(QStringLiteral("%1 %").arg(qRound(view->zoomFactor() * 100)));
+  };
+  bar->addAction(QStringLiteral("Primeira"), [&] {
+    if (view) go_to(1);
+  });
+  bar->addAction(QStringLiteral("Anterior"), [&] {
+    if (view) go_to(view->currentPage() - 1);
+  });
+  bar->addWidget(page_box);
+  bar->addAction(QStringLiteral("Pr\u00f3xima"), [&] {
+    if (view) go_to(view->currentPage() + 1);
+  });
+  bar->addAction(QStringLiteral("\u00daltima"), [&] {
+    if (view) go_to(view->pageCount());
+  });
+  bar->addSeparator();
+  bar->addAction(QStringLiteral("Reduzir"), [&] {
+    if (!view) return;
+    view->zoomOut();
+    show_zoom();
   });
   bar->addWidget(zoom_box);
-  bar->addAction(QStringLiteral("Ampliar"), [=] {
+  bar->addAction(QStringLiteral("Ampliar"), [&] {
+    if (!view) return;
     view->zoomIn();
-    zoom_box->setCurrentText(QStringLiteral("%1 %").arg(qRound(view->zoomFactor() * 100)));
+    show_zoom();
   });
   bar->addSeparator();
   bar->addAction(QStringLiteral("Imprimir"), [&] {
@@ -164,7 +193,7 @@ void RunPreview(const report::Document& document, const PreviewCallbacks& callba
   });
   bar->addAction(QStringLiteral("Configurar impressora"), [&] {
     try {
-      RunPrintDialog(request, page_count, callbacks.dialog_printer());
+      RunPrintDialog(request, page_count, callbacks.dialog_printer);
     } catch (const std::exception& e) {
       show_failure(e);
     }
@@ -183,23 +212,49 @@ void RunPreview(const report::Document& document, const PreviewCallbacks& callba
   bar->addSeparator();
   bar->addAction(QStringLiteral("Fechar"), [&] { window.accept(); });
 
-  QObject::connect(page_box, qOverload<int>(&QSpinBox::valueChanged),
-                   [view](int page) { view->setCurrentPage(page); });
-  QObject::connect(view, &QPrintPreviewWidget::previewChanged,
-                   [view, page_box] { page_box->setValue(view->currentPage()); });
-  QObject::connect(zoom_box, qOverload<int>(&QComboBox::activated), [view, zoom_box](int index) {
-    view->setZoomMode(QPrintPreviewWidget::CustomZoom);
-    view->setZoomFactor(zoom_box->itemData(index).toDouble());
-  });
-
   auto* layout = new QVBoxLayout(&window);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(bar);
-  layout->addWidget(view);
-  view->setViewMode(QPrintPreviewWidget::SinglePageView);
-  view->setZoomMode(QPrintPreviewWidget::CustomZoom);
-  view->setZoomFactor(1.4);
-  view->setCurrentPage(1);
+  // The view's place, kept while the view is not there yet.
+  auto* sheets = new QWidget(&window);
+  sheets->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  auto* sheets_layout = new QVBoxLayout(sheets);
+  sheets_layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(sheets);
+
+  // Qt's printer (which asks the print server about the default printer)
+  // and the drawing of every sheet take longer than the window itself: they
+  // come after its first frame, the toolbar on the screen.
+  const auto show_sheets = [&] {
+    printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    SetUpPrinter(*printer, document, false);
+    view = new QPrintPreviewWidget(printer.get(), sheets);
+    QObject::connect(view, &QPrintPreviewWidget::paintRequested, [&](QPrinter* device) {
+      QPainter painter(device);
+      const QTransform to_device = TenthsToDevice(device->logicalDpiX(), device->logicalDpiY());
+      for (size_t i = 0; i < document.pages.size(); ++i) {
+        if (i > 0) device->newPage();
+        PaintPage(document.pages[i], painter, to_device);
+      }
+    });
+    QObject::connect(page_box, qOverload<int>(&QSpinBox::valueChanged),
+                     [view = view](int page) { view->setCurrentPage(page); });
+    QObject::connect(view, &QPrintPreviewWidget::previewChanged,
+                     [view = view, page_box] { page_box->setValue(view->currentPage()); });
+    QObject::connect(zoom_box, qOverload<int>(&QComboBox::activated),
+                     [view = view, zoom_box](int index) {
+                       view->setZoomMode(QPrintPreviewWidget::CustomZoom);
+                       view->setZoomFactor(zoom_box->itemData(index).toDouble());
+                     });
+    view->setViewMode(QPrintPreviewWidget::SinglePageView);
+    view->setZoomMode(QPrintPreviewWidget::CustomZoom);
+    view->setZoomFactor(1.4);
+    view->setCurrentPage(1);
+    sheets_layout->addWidget(view);
+    view->show();
+  };
+  AfterFirstPaint sheets_later(show_sheets);
+  window.installEventFilter(&sheets_later);
   // The screen's size as well, for desktops without a window manager to
   // act on the maximised state.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -9,13 +9,16 @@
 
 namespace platform {
 
-// The print dialog on `printer` (the default one, as the program found it),
-// page range 1..pages preset to all of it. On OK stores the choices in
+// The print dialog on the printer that `printer` gives (the default one, as
+// the program found it), page range 1..pages preset to all of it. `printer`
+// is called once, after Qt has set up its own printer, so that the two can
+// wait for the print server at the same time; what it throws comes out
+// with no dialog shown. On OK stores the choices in
 // `request` (all pages: 0 and 0; the dialog's and the printer properties'
 // options as print-system options) and returns true; Cancel returns false.
 // Whether the chosen printer is still there is for the print to find out.
 // Needs a display.
-bool RunPrintDialog(PrintRequest& request, int pages, const std::string& printer);
+bool RunPrintDialog(PrintRequest& request, int pages, const std::function<std::string()>& printer);
 
 // What the preview window's commands ask of the program.
 struct PreviewCallbacks {

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -137,7 +138,7 @@ TEST_F(GuiTest, PrintDialogOffersThePagesOfThePass) {
     dialog->accept();
   });
   platform::PrintRequest request;
-  EXPECT_TRUE(platform::RunPrintDialog(request, 3, "Default"));
+  EXPECT_TRUE(platform::RunPrintDialog(request, 3, [] { return "Default"; }));
   EXPECT_TRUE(seen);
   EXPECT_EQ(request.printer, "Default");
   EXPECT_EQ(request.first_page, 0);  // all pages
@@ -147,7 +148,7 @@ TEST_F(GuiTest, PrintDialogOffersThePagesOfThePass) {
   QTimer::singleShot(300, [] {
     if (QWidget* w = QApplication::activeModalWidget()) w->close();
   });
-  EXPECT_FALSE(platform::RunPrintDialog(request, 3, "Default"));
+  EXPECT_FALSE(platform::RunPrintDialog(request, 3, [] { return "Default"; }));
 }
 
 // The machine speaks English (main sets LC_ALL=C and LANG=en_US.UTF-8), the
@@ -186,7 +187,7 @@ TEST_F(GuiTest, PrintDialogSpeaksBrazilianPortuguese) {
     dialog->reject();
   });
   platform::PrintRequest request;
-  EXPECT_FALSE(platform::RunPrintDialog(request, 2, "Default"));
+  EXPECT_FALSE(platform::RunPrintDialog(request, 2, [] { return "Default"; }));
   for (const Button& button : buttons) {
     const QString expected = catalogue.translate(button.context, button.english);
     ASSERT_FALSE(expected.isEmpty()) << button.english << " is not in the catalogue";
@@ -213,7 +214,7 @@ TEST_F(GuiTest, TwoSidedChosenInTheDialogReachesTheJob) {
     dialog->accept();
   });
   platform::PrintRequest request;
-  ASSERT_TRUE(platform::RunPrintDialog(request, 2, "Default"));
+  ASSERT_TRUE(platform::RunPrintDialog(request, 2, [] { return "Default"; }));
   ASSERT_TRUE(ticked) << "the dialog offers no two-sided printing";
   platform::PrintServer server;
   platform::PrintDocument(server, Pages(2), request);
@@ -229,7 +230,32 @@ QWidget* PreviewWindow() {
   return nullptr;
 }
 
+// Presses the preview's page and zoom buttons as soon as its window shows,
+// before its sheets are there.
+class EarlyPresses : public QObject {
+ public:
+  int windows = 0;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() != QEvent::Show || !widget || !widget->isWindow() ||
+        !widget->windowTitle().contains("DANFE"))
+      return false;
+    ++windows;
+    for (QAction* action : widget->findChildren<QAction*>())
+      if (action->text() != QStringLiteral("Imprimir") &&
+          action->text() != QStringLiteral("Configurar impressora") &&
+          action->text() != QStringLiteral("Salvar PDF") &&
+          action->text() != QStringLiteral("Fechar"))
+        action->trigger();
+    return false;
+  }
+};
+
+// The buttons pressed before the sheets are there change nothing.
 TEST_F(GuiTest, PreviewOpensMaximisedAt140PercentOnTheFirstPage) {
+  EarlyPresses early;
+  qApp->installEventFilter(&early);
   bool seen = false;
   // Whatever happens below, the window goes after a while so the test ends.
   QTimer guard;
@@ -265,11 +291,71 @@ TEST_F(GuiTest, PreviewOpensMaximisedAt140PercentOnTheFirstPage) {
        .save_pdf = [](const std::string&) { ADD_FAILURE() << "saved"; },
        .dialog_printer = [] { return std::string("Default"); },
        .show_failure = [](const std::exception& e) { ADD_FAILURE() << e.what(); }});
+  qApp->removeEventFilter(&early);
   EXPECT_TRUE(seen);
+  EXPECT_EQ(early.windows, 1);
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_EQ(printed[0].printer, "");
   EXPECT_EQ(printed[0].first_page, 0);
   EXPECT_EQ(printed[0].last_page, 0);
+}
+
+// The preview's printer setup opens on the printer that the program gives
+// (not the default one here), and its choice is what the print button
+// prints on; a printer that the
+// program cannot give is a failure to show, and the window stays.
+TEST_F(GuiTest, PreviewPrinterSetup) {
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] {
+    if (QWidget* w = QApplication::activeModalWidget()) w->close();
+    if (QWidget* w = PreviewWindow()) w->close();
+  });
+  guard.start(15000);
+  // The dialog, in its own event loop inside the button's press: a timer
+  // of its own, as a timer does not fire again while its slot runs.
+  std::string opened_on;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+      opened_on = dialog->printer()->printerName().toStdString();
+      dialog->accept();
+    }
+  });
+  answer.start(100);
+  bool pressed = false;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    QWidget* window = PreviewWindow();
+    if (!window || pressed) return;
+    pressed = true;
+    const auto press = [window](const QString& text) {
+      for (QAction* action : window->findChildren<QAction*>())
+        if (action->text() == text) action->trigger();
+    };
+    press(QStringLiteral("Configurar impressora"));
+    press(QStringLiteral("Configurar impressora"));
+    press(QStringLiteral("Imprimir"));
+    window->close();
+  });
+  probe.start(100);
+  int asked = 0;
+  std::vector<std::string> failures;
+  std::vector<platform::PrintRequest> printed;
+  platform::RunPreview(
+      Pages(2),
+      {.print = [&](const platform::PrintRequest& request) { printed.push_back(request); },
+       .save_pdf = [](const std::string&) { ADD_FAILURE() << "saved"; },
+       .dialog_printer =
+           [&] {
+             if (asked++ == 0) return std::string("PDFCreator");
+             throw std::runtime_error("no default printer");
+           },
+       .show_failure = [&](const std::exception& e) { failures.push_back(e.what()); }});
+  EXPECT_EQ(opened_on, "PDFCreator");
+  EXPECT_EQ(failures, std::vector<std::string>{"no default printer"});
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(printed[0].printer, "PDFCreator");
 }
 
 }  // namespace

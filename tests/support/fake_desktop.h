@@ -39,9 +39,9 @@ class FakeDesktop : public app::DesktopModule {
                     message.text);
   }
   void ShowMainWindowUntilClosed() override { shown.push_back("main window"); }
-  std::optional<platform::PrintRequest> RunPrintDialog(int pages,
-                                                       const std::string& printer) override {
-    shown.push_back("print dialog 1-" + std::to_string(pages) + " on " + printer);
+  std::optional<platform::PrintRequest> RunPrintDialog(
+      int pages, const std::function<std::string()>& printer) override {
+    shown.push_back("print dialog 1-" + std::to_string(pages) + " on " + printer());
     return dialog_choice;
   }
   void RunPreview(const report::Document& document, const app::PreviewCommands& commands) override {
