@@ -57,3 +57,28 @@ const Functions& LoadOnce(const char* soname, Resolver resolve) {
 }
 
 }  // namespace platform
+
+// A library's table of functions, from a list macro LIST(X) that applies X
+// to the name of every function the program calls in it (see
+// platform/print/cups_library.h). In a header,
+//   DANFE_LIBRARY_DECLARE(Cups, CupsFunctions, DANFE_CUPS_FUNCTIONS)
+// declares the struct CupsFunctions, a member for each function typed as
+// the library's header declares it, and the accessor Cups(); in one source
+// file,
+//   DANFE_LIBRARY_ACCESSOR(Cups, CupsFunctions, kCupsLibrary, DANFE_CUPS_FUNCTIONS)
+// defines the accessor, which opens the library on its first call and
+// resolves every function by name (LoadOnce).
+#define DANFE_LIBRARY_FUNCTION(name) decltype(&::name) name;
+#define DANFE_LIBRARY_RESOLVE(name) library.Resolve(functions.name, #name);
+#define DANFE_LIBRARY_DECLARE(Accessor, Functions, LIST) \
+  struct Functions {                                     \
+    LIST(DANFE_LIBRARY_FUNCTION)                         \
+  };                                                     \
+  const Functions& Accessor();
+#define DANFE_LIBRARY_ACCESSOR(Accessor, Functions, soname, LIST)                    \
+  const Functions& Accessor() {                                                      \
+    return ::platform::LoadOnce<Functions>(                                          \
+        soname, [](const ::platform::SharedLibrary& library, Functions& functions) { \
+          LIST(DANFE_LIBRARY_RESOLVE)                                                \
+        });                                                                          \
+  }

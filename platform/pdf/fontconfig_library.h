@@ -2,6 +2,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "platform/library/shared_library.h"
+
 // fontconfig, opened only when the sheets' font is not where its package
 // installs it (platform/library/shared_library.h). The list names every
 // function the font lookup calls; the package's dependencies are computed
@@ -22,14 +24,7 @@ namespace platform {
 
 inline constexpr const char kFontconfigLibrary[] = "libfontconfig.so.1";
 
-struct FontconfigFunctions {
-#define DANFE_FONTCONFIG_POINTER(name) decltype(&::name) name;
-  DANFE_FONTCONFIG_FUNCTIONS(DANFE_FONTCONFIG_POINTER)
-#undef DANFE_FONTCONFIG_POINTER
-};
-
-// fontconfig's functions; opens the library on the first call. Throws
-// LibraryError when it cannot.
-const FontconfigFunctions& Fontconfig();
+// Fontconfig(): fontconfig's functions, the library opened on the first call.
+DANFE_LIBRARY_DECLARE(Fontconfig, FontconfigFunctions, DANFE_FONTCONFIG_FUNCTIONS)
 
 }  // namespace platform

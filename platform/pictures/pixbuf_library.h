@@ -2,6 +2,8 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include "platform/library/shared_library.h"
+
 // gdk-pixbuf, opened when a run first decodes a raster logo
 // (platform/library/shared_library.h); the GLib functions come with it.
 // The list names every function the raster reader calls; the package's
@@ -29,14 +31,7 @@ namespace platform {
 
 inline constexpr const char kPixbufLibrary[] = "libgdk_pixbuf-2.0.so.0";
 
-struct PixbufFunctions {
-#define DANFE_PIXBUF_POINTER(name) decltype(&::name) name;
-  DANFE_PIXBUF_FUNCTIONS(DANFE_PIXBUF_POINTER)
-#undef DANFE_PIXBUF_POINTER
-};
-
-// gdk-pixbuf's functions; opens the library on the first call. Throws
-// LibraryError when it cannot.
-const PixbufFunctions& Pixbuf();
+// Pixbuf(): gdk-pixbuf's functions, the library opened on the first call.
+DANFE_LIBRARY_DECLARE(Pixbuf, PixbufFunctions, DANFE_PIXBUF_FUNCTIONS)
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <cups/cups.h>
 
+#include "platform/library/shared_library.h"
+
 // libcups, opened when a run first talks to a print server
 // (platform/library/shared_library.h). The list names every function the
 // print code calls; the package's dependencies are computed from it
@@ -49,14 +51,7 @@ namespace platform {
 
 inline constexpr const char kCupsLibrary[] = "libcups.so.2";
 
-struct CupsFunctions {
-#define DANFE_CUPS_POINTER(name) decltype(&::name) name;
-  DANFE_CUPS_FUNCTIONS(DANFE_CUPS_POINTER)
-#undef DANFE_CUPS_POINTER
-};
-
-// libcups's functions; opens the library on the first call. Throws
-// LibraryError when it cannot.
-const CupsFunctions& Cups();
+// Cups(): libcups's functions, the library opened on the first call.
+DANFE_LIBRARY_DECLARE(Cups, CupsFunctions, DANFE_CUPS_FUNCTIONS)
 
 }  // namespace platform
