@@ -186,6 +186,13 @@ TEST(IniReaderTest, LoadReadsTheFile) {
   TempDir dir;
   const auto file = dir.Write("nota.ini", "[ide]\r\nnNF=1234\r\n");
   EXPECT_EQ(IniFile::Load(file).ReadInt("ide", "nNF", 0), 1234);
+  // A file of many blocks, a line across each block's end: every byte read.
+  std::string items;
+  for (int n = 1; items.size() < 300'000; ++n)
+    items += "[det nItem=" + std::to_string(n) + "]\r\nxProd=ITEM " + std::to_string(n) + "\r\n";
+  const IniFile many = IniFile::Load(dir.Write("items.ini", items + "[infAdic]\r\ninfCpl=END"));
+  EXPECT_EQ(many.ReadText("det nItem=7000", "xProd", ""), "ITEM 7000");
+  EXPECT_EQ(many.ReadText("infAdic", "infCpl", ""), "END");
 }
 
 TEST(IniReaderTest, LoadFailsWithPathAndReason) {

@@ -27,6 +27,7 @@ namespace platform {
 namespace {
 
 using pdf::AppendHex4;
+using pdf::AppendGlyphsHex;
 using pdf::AppendInt;
 using pdf::AppendName;
 using pdf::AppendNumber;
@@ -73,6 +74,9 @@ struct UsedFace {
   const FontFace* face = nullptr;
   std::string resource;                      // F1, F2, ...
   std::map<std::uint16_t, char32_t> glyphs;  // glyph -> the character it shows first
+  // The glyphs already in `glyphs`: a run's glyphs are looked up here, and
+  // only a new one goes into the map.
+  std::vector<bool> seen = std::vector<bool>(1 << 16);
   Objects objects;
 };
 
@@ -132,7 +136,11 @@ class Writer {
           std::size_t glyph = 0;
           for (std::size_t at = 0; at < text->text.size() && glyph < text->glyphs.size();) {
             const char32_t c = encoding::NextCodePoint(text->text, at);
-            if (FontFace::Drawn(c)) used.glyphs.try_emplace(text->glyphs[glyph++], c);
+            if (!FontFace::Drawn(c)) continue;
+            const std::uint16_t drawn = text->glyphs[glyph++];
+            if (used.seen[drawn]) continue;
+            used.seen[drawn] = true;
+            used.glyphs.emplace(drawn, c);
           }
         } else if (const auto* image = std::get_if<report::ImageItem>(&item)) {
           if (image->picture.empty()) continue;
@@ -480,7 +488,7 @@ class Writer {
       s_ += "1 0 0 -1 ";
       Point(t.x.value(), t.baseline.value());
       s_ += " Tm<";
-      for (const std::uint16_t glyph : t.glyphs) AppendHex4(s_, glyph);
+      AppendGlyphsHex(s_, t.glyphs);
       s_ += ">Tj\n";
     }
     void operator()(const report::ImageItem& i) {

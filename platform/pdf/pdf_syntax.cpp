@@ -139,6 +139,18 @@ void AppendHex4(std::string& out, unsigned value) {
   out.append(digits, 4);
 }
 
+void AppendGlyphsHex(std::string& out, std::span<const std::uint16_t> glyphs) {
+  const std::size_t start = out.size();
+  out.resize(start + 4 * glyphs.size());
+  char* at = out.data() + start;
+  for (const std::uint16_t glyph : glyphs) {
+    *at++ = kHex[glyph >> 12];
+    *at++ = kHex[(glyph >> 8) & 0xF];
+    *at++ = kHex[(glyph >> 4) & 0xF];
+    *at++ = kHex[glyph & 0xF];
+  }
+}
+
 void AppendUtf16Hex(std::string& out, char32_t c) {
   std::u16string units;
   encoding::AppendUtf16(units, c);

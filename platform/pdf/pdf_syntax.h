@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,6 +37,8 @@ void AppendTextString(std::string& out, std::string_view utf8);
 
 // Four hexadecimal digits: a glyph id or a UTF-16 code unit.
 void AppendHex4(std::string& out, unsigned value);
+// Every glyph number as AppendHex4 writes it, one after the other.
+void AppendGlyphsHex(std::string& out, std::span<const std::uint16_t> glyphs);
 
 // A character as UTF-16 code units in hexadecimal, as text strings and
 // ToUnicode maps write it.

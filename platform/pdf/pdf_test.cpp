@@ -522,6 +522,12 @@ TEST(PdfSyntax, ReferencesAndHexadecimal) {
     EXPECT_EQ(hex4, c.hex4) << static_cast<unsigned>(c.value);
     EXPECT_EQ(utf16, c.utf16) << static_cast<unsigned>(c.value);
   }
+  // A run's glyphs, after what the line already holds.
+  std::string run = "<";
+  pdf::AppendGlyphsHex(run, {});
+  const std::uint16_t glyphs[] = {0, 0x1F, 0x20AC, 0xFFFF};
+  pdf::AppendGlyphsHex(run, glyphs);
+  EXPECT_EQ(run, "<0000001F20ACFFFF");
 }
 
 }  // namespace
