@@ -106,6 +106,40 @@ TEST_F(GuiTest, ClosingThePreviewEndsTheRun) {
   EXPECT_TRUE(cups->Pdfs("Default").empty());
 }
 
+// A raster logo beside the program: the picture decoders open on the
+// program's thread while the desktop module loads on another, and the
+// window comes up with no error box about the logo before it.
+TEST_F(GuiTest, WindowsWithALogo) {
+  const std::string program = CopyProgram(dir_.path());
+  dir_.Write("logo.gif", BlackGif());
+  struct Case {
+    const char* option;
+    const char* window;  // its title
+    bool preview;
+  };
+  for (const Case& c :
+       {Case{"Preview=S", "DANFE", true}, Case{"showSetup=S", "^Imprimir DANFE$", false}}) {
+    SCOPED_TRACE(c.option);
+    const auto ini = dir_.Write("nota.ini", std::string("[Danfe]\n") + c.option +
+                                                "\n[DadosNota]\nNomeLogoDanfe=logo.gif\n"
+                                                "num_itens_na_nota=1\n[det nItem=1]\ncProd=P1\n"
+                                                "vUnCom=1.00\nvProd=1.00\n");
+    Background run({program, ini.string()}, {{"DISPLAY", screen->display()},
+                                             {"CUPS_SERVER", cups->server()},
+                                             {"QT_QPA_PLATFORM", "xcb"}});
+    const unsigned long window = FindWindow(screen->display(), c.window);
+    ASSERT_NE(window, 0u) << "no window";
+    EXPECT_EQ(FindWindow(screen->display(), "^Erro$", 1), 0u);
+    if (c.preview) {
+      CloseWindow(screen->display(), window);
+    } else {
+      PressKeys(screen->display(), window, "Escape");
+    }
+    EXPECT_EQ(run.Wait(10), 0);
+  }
+  EXPECT_TRUE(cups->Pdfs("Default").empty());
+}
+
 // The platform's dialogs from inside, in this process.
 report::Document Pages(int n) {
   report::Document document{
