@@ -260,7 +260,9 @@ void RunPreview(const report::Document& document, const PreviewCallbacks& callba
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     window.setGeometry(screen->availableGeometry());
   }
-  window.showMaximized();
+  // Maximised before exec() shows it: a window shown first and made modal
+  // by exec() afterwards is hidden and shown again by newer Qt versions.
+  window.setWindowState(window.windowState() | Qt::WindowMaximized);
   window.exec();
 }
 
