@@ -43,8 +43,8 @@ class SharedLibrary {
 
 // A library's functions, resolved all at once on the first call and kept:
 // `Functions` is a struct of function pointers and `resolve` fills it from
-// a SharedLibrary. A failure throws LibraryError, and the next call tries
-// again.
+// a SharedLibrary. One table per `Functions` type: each library has its
+// own. A failure throws LibraryError, and the next call tries again.
 template <typename Functions, typename Resolver>
 const Functions& LoadOnce(const char* soname, Resolver resolve) {
   static const Functions functions = [&] {

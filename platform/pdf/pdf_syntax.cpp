@@ -37,10 +37,10 @@ constexpr long long kPowersOfTen[] = {1,      10,      100,      1000,     10000
 
 // Writes `value` rounded to `decimals` places by integer arithmetic and
 // returns true, or returns false when that could round differently from
-// the exact binary value: a page holds tens of thousands of coordinates,
-// and the exact path costs ten times as much. Below 1e9 once scaled, the
-// product's error stays under 2e-7, so only a fraction within 1e-6 of one
-// half can round either way.
+// the exact binary value. A sheet of a thousand items holds a hundred
+// thousand numbers, and the exact path costs two to three times as much.
+// Below 1e9 once scaled, the product's error stays under 2e-7, so only a
+// fraction within 1e-6 of one half can round either way.
 bool AppendNumberScaled(std::string& out, double value, int decimals) {
   if (decimals < 0 || decimals >= static_cast<int>(std::size(kPowersOfTen))) return false;
   const double scaled = value * static_cast<double>(kPowersOfTen[decimals]);
