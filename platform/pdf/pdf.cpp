@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -26,8 +27,8 @@ namespace platform {
 
 namespace {
 
-using pdf::AppendHex4;
 using pdf::AppendGlyphsHex;
+using pdf::AppendHex4;
 using pdf::AppendInt;
 using pdf::AppendName;
 using pdf::AppendNumber;
@@ -99,7 +100,8 @@ bool HasTransparency(const report::RgbaImage& image) {
 
 class Writer {
  public:
-  explicit Writer(const report::Document& document) : document_(document) {}
+  Writer(const report::Document& document, const std::optional<Placement>& placement)
+      : document_(document), placement_(placement) {}
 
   std::string Write() {
     if (document_.pages.empty()) throw OutputError("The document has no page");
@@ -402,9 +404,9 @@ class Writer {
     out_ += "<</Type/Page/Parent ";
     AppendRef(out_, page_tree_);
     out_ += "/MediaBox[0 0 ";
-    AppendNumber(out_, document_.page_width.value() * kPointsPerTenth);
+    AppendNumber(out_, sheet_width().value() * kPointsPerTenth);
     out_ += ' ';
-    AppendNumber(out_, document_.page_height.value() * kPointsPerTenth);
+    AppendNumber(out_, sheet_height().value() * kPointsPerTenth);
     out_ += "]/Resources ";
     AppendRef(out_, resources_);
     out_ += "/Contents ";
@@ -414,11 +416,20 @@ class Writer {
     WriteStream(pages_[index].content, "", Content(document_.pages[index]));
   }
 
+  report::Tenths sheet_width() const {
+    return placement_ ? placement_->sheet_width : document_.page_width;
+  }
+  report::Tenths sheet_height() const {
+    return placement_ ? placement_->sheet_height : document_.page_height;
+  }
+
   // The page's display list in tenths of a millimetre from the top-left
-  // corner: one transform turns it into PDF's points from the bottom left.
+  // corner: one transform turns it into PDF's points from the bottom left,
+  // and a placement's matrix puts the page where it goes on the sheet.
   std::string Content(const report::Page& page) const {
     ContentWriter content(*this);
-    content.Begin(document_.page_height.value() * kPointsPerTenth);
+    content.Begin(sheet_height().value() * kPointsPerTenth);
+    if (placement_) content.Place(*placement_);
     for (const report::PageItem& item : page.items()) std::visit(content, item);
     return content.Finish();
   }
@@ -434,6 +445,14 @@ class Writer {
       s_ += " 0 ";
       AppendNumber(s_, page_height_points, 8);
       s_ += " cm 0 w 0 J 0 j\n";
+    }
+    void Place(const Placement& placement) {
+      AppendNumber(s_, placement.scale, 8);
+      s_ += " 0 0 ";
+      AppendNumber(s_, placement.scale, 8);
+      s_ += ' ';
+      Point(placement.dx.value(), placement.dy.value());
+      s_ += " cm\n";
     }
     std::string Finish() {
       LeaveText();
@@ -591,6 +610,7 @@ class Writer {
   }
 
   const report::Document& document_;
+  const std::optional<Placement> placement_;
   // Object 0 is the free head of the cross-reference table; the four
   // document-wide objects come first.
   std::vector<std::size_t> offsets_{0};
@@ -619,7 +639,63 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::string PdfBytes(const report::Document& document) { return Writer(document).Write(); }
+std::optional<report::Box> InkBox(const report::Document& document) {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  bool any = false;
+  const auto add = [&](double x0, double y0, double x1, double y1) {
+    if (x1 < x0) std::swap(x0, x1);
+    if (y1 < y0) std::swap(y0, y1);
+    left = any ? std::min(left, x0) : x0;
+    top = any ? std::min(top, y0) : y0;
+    right = any ? std::max(right, x1) : x1;
+    bottom = any ? std::max(bottom, y1) : y1;
+    any = true;
+  };
+  const auto add_box = [&](const report::Box& b) {
+    add(b.left.value(), b.top.value(), b.right().value(), b.bottom().value());
+  };
+  const auto visit = [&](const auto& item) {
+    using T = std::decay_t<decltype(item)>;
+    if constexpr (std::is_same_v<T, report::FillRect>) {
+      if (item.color != report::kWhite) add_box(item.box);
+    } else if constexpr (std::is_same_v<T, report::StrokeRect>) {
+      add_box(item.box);
+    } else if constexpr (std::is_same_v<T, report::Line>) {
+      add(item.x1.value(), item.y1.value(), item.x2.value(), item.y2.value());
+    } else if constexpr (std::is_same_v<T, report::TextRun>) {
+      if (item.glyphs.empty()) return;
+      // The glyphs as the content stream sets them: from x on the baseline,
+      // each advanced by its width, all narrowed by the horizontal scaling.
+      const TrueTypeFont& font = FontFace::Of(item).font;
+      const double unit = item.font.size * 254.0 / 72.0 / font.units_per_em();
+      const double across = unit * item.horizontal_scale;
+      double pen = item.x.value();
+      for (const std::uint16_t glyph : item.glyphs) {
+        if (const auto box = font.OutlineBox(glyph)) {
+          add(pen + (*box)[0] * across, item.baseline.value() - (*box)[3] * unit,
+              pen + (*box)[2] * across, item.baseline.value() - (*box)[1] * unit);
+        }
+        pen += font.Advance(glyph) * across;
+      }
+    } else if constexpr (std::is_same_v<T, report::ImageItem>) {
+      if (item.picture.empty()) return;
+      const double x0 = std::max(item.dest.left.value(), item.clip.left.value());
+      const double y0 = std::max(item.dest.top.value(), item.clip.top.value());
+      const double x1 = std::min(item.dest.right().value(), item.clip.right().value());
+      const double y1 = std::min(item.dest.bottom().value(), item.clip.bottom().value());
+      if (x0 < x1 && y0 < y1) add(x0, y0, x1, y1);
+    }
+  };
+  for (const report::Page& page : document.pages)
+    for (const report::PageItem& item : page.items()) std::visit(visit, item);
+  if (!any) return std::nullopt;
+  return report::Box{report::Tenths(left), report::Tenths(top), report::Tenths(right - left),
+                     report::Tenths(bottom - top)};
+}
+
+std::string PdfBytes(const report::Document& document, const std::optional<Placement>& placement) {
+  return Writer(document, placement).Write();
+}
 
 PdfFileError::PdfFileError(std::string path, int error_number)
     : OutputError("Cannot write the PDF file " + path +

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -137,6 +138,102 @@ TEST_F(Output, PdfTextSitsWhereTheLayoutPutIt) {
     ++embedded;
   }
   EXPECT_GE(embedded, 2) << fonts;
+}
+
+// The ink the writer reports is the ink that poppler finds on the rendered
+// sheets, and a placement puts it, through one matrix a page, where its
+// scale and move say, on a sheet of its own size.
+TEST_F(Output, InkBoxIsWhatReachesPaperAndAPlacementMovesIt) {
+  const std::optional<report::Box> ink = InkBox(doc_);
+  ASSERT_TRUE(ink);
+  // One pixel at 300 dpi, and half of one for a line as thin as the device
+  // draws.
+  const double pixel = 254.0 / 300 * 1.5;
+  const auto rendered = [&](const std::string& name, const std::optional<Placement>& placement) {
+    const fs::path pdf = dir_ / name;
+    std::ofstream(pdf, std::ios::binary) << PdfBytes(doc_, placement);
+    const std::vector<e2e::PdfInk> pages = e2e::PdfInkBoxes(pdf);
+    EXPECT_EQ(pages.size(), doc_.pages.size());
+    e2e::PdfInk all = pages.at(0);
+    for (const e2e::PdfInk& page : pages) {
+      EXPECT_TRUE(page.any);
+      all.left = std::min(all.left, page.left);
+      all.top = std::min(all.top, page.top);
+      all.right = std::max(all.right, page.right);
+      all.bottom = std::max(all.bottom, page.bottom);
+    }
+    return all;
+  };
+  const e2e::PdfInk designed = rendered("designed.pdf", std::nullopt);
+  EXPECT_NEAR(designed.width, doc_.page_width.value(), pixel);
+  EXPECT_NEAR(designed.height, doc_.page_height.value(), pixel);
+  EXPECT_NEAR(designed.left, ink->left.value(), pixel);
+  EXPECT_NEAR(designed.top, ink->top.value(), pixel);
+  EXPECT_NEAR(designed.right, ink->right().value(), pixel);
+  EXPECT_NEAR(designed.bottom, ink->bottom().value(), pixel);
+
+  const Placement letter{.sheet_width = report::Mm(215.9),
+                         .sheet_height = report::Mm(279.4),
+                         .scale = 0.9,
+                         .dx = report::Mm(12.5),
+                         .dy = report::Mm(-3)};
+  const e2e::PdfInk placed = rendered("placed.pdf", letter);
+  EXPECT_NEAR(placed.width, 2159, pixel);
+  EXPECT_NEAR(placed.height, 2794, pixel);
+  EXPECT_NEAR(placed.left, ink->left.value() * 0.9 + 125, pixel);
+  EXPECT_NEAR(placed.top, ink->top.value() * 0.9 - 30, pixel);
+  EXPECT_NEAR(placed.right, ink->right().value() * 0.9 + 125, pixel);
+  EXPECT_NEAR(placed.bottom, ink->bottom().value() * 0.9 - 30, pixel);
+  // The text is still text, where the matrix put it.
+  const std::vector<std::vector<e2e::PdfWord>> words = e2e::PdfWords(dir_ / "placed.pdf");
+  ASSERT_FALSE(words.empty());
+  bool found = false;
+  for (const e2e::PdfWord& word : words[0]) {
+    if (word.text != "1.234,56") continue;
+    found = true;
+    EXPECT_NEAR(word.x_max, 1610 * 0.9 + 125, 2);
+  }
+  EXPECT_TRUE(found);
+}
+
+// Glyph outlines, not the line's height, bound the ink of text: a run of
+// capitals has no ink below its baseline; one with descenders has.
+TEST(InkBox, TextByItsGlyphsOutlines) {
+  const report::FontSpec font{.size = 10};
+  const report::FaceMetrics face = FontFileMetrics().Measure(font);
+  const auto run = [&](const std::string& text) {
+    return report::TextRun{.x = report::Tenths(100),
+                           .baseline = report::Tenths(200),
+                           .font = font,
+                           .width = face.Width(text),
+                           .text = text,
+                           .face = face.glyph_face,
+                           .glyphs = face.Glyphs(text)};
+  };
+  const auto ink_of = [](std::vector<report::PageItem> items) {
+    report::Document document{report::Mm(210), report::Mm(297), "t", {}};
+    document.pages.emplace_back(1, std::move(items));
+    return InkBox(document);
+  };
+  const std::optional<report::Box> capitals = ink_of({run("HI")});
+  ASSERT_TRUE(capitals);
+  EXPECT_NEAR(capitals->bottom().value(), 200, 0.01);
+  EXPECT_LT(capitals->top.value(), 200 - 0.6 * face.ascent.value());
+  EXPECT_GT(capitals->left.value(), 100);
+  EXPECT_LT(capitals->right().value(), 100 + face.Width("HI").value());
+  const std::optional<report::Box> descending = ink_of({run("gjp")});
+  ASSERT_TRUE(descending);
+  EXPECT_GT(descending->bottom().value(), 200 + 0.5 * face.descent.value());
+  // Spaces, white fills and runs without glyphs leave no ink; a coloured
+  // fill and a line do.
+  EXPECT_FALSE(ink_of(
+      {run("   "), report::FillRect{report::MmBox(0, 0, 210, 297)},
+       report::TextRun{report::Tenths(5), report::Tenths(5), font, report::Tenths(5), "x"}}));
+  const std::optional<report::Box> marks =
+      ink_of({report::FillRect{report::MmBox(1, 2, 3, 4), report::kBlack},
+              report::Line{report::Mm(50), report::Mm(60), report::Mm(40), report::Mm(70)}});
+  ASSERT_TRUE(marks);
+  EXPECT_EQ(*marks, report::MmBox(1, 2, 49, 68));
 }
 
 TEST_F(Output, PngShowsLinesFillsAndPictures) {

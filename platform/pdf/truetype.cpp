@@ -399,6 +399,13 @@ int TrueTypeFont::Advance(std::uint16_t glyph) const {
   return glyph < glyph_count_ ? tables_->advance[glyph] : 0;
 }
 
+std::optional<std::array<int, 4>> TrueTypeFont::OutlineBox(std::uint16_t glyph) const {
+  if (glyph >= glyph_count_) return std::nullopt;
+  const Span data = tables_->Glyph(glyph);
+  if (data.size() == 0) return std::nullopt;
+  return std::array<int, 4>{data.I16(2), data.I16(4), data.I16(6), data.I16(8)};
+}
+
 std::string TrueTypeFont::Subset(const std::vector<std::uint16_t>& glyphs) const {
   // Composite glyphs name their parts; every part is kept too. The set of
   // glyphs seen ends cycles and bounds the work by the glyph count.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -46,6 +47,10 @@ class TrueTypeFont {
   std::uint16_t GlyphFor(char32_t code) const;
   // The advance of a glyph in font units.
   int Advance(std::uint16_t glyph) const;
+  // The box of a glyph's outline in font units, {x_min, y_min, x_max, y_max}
+  // with y upwards, as its header gives it; none for a glyph without an
+  // outline (a space) or one the font does not have.
+  std::optional<std::array<int, 4>> OutlineBox(std::uint16_t glyph) const;
 
   // A font file with the outlines of the given glyphs and of the glyphs
   // they are composed of; every other glyph is empty. Glyph numbers stay as

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -292,6 +293,29 @@ TEST(TrueTypeFont, ReadsTheDescriptorValues) {
   const std::string italic = FontconfigFile("Liberation Serif:italic");
   ASSERT_EQ(std::filesystem::path(italic).filename(), "LiberationSerif-Italic.ttf");
   EXPECT_NEAR(TrueTypeFont::Load(italic).italic_angle(), -16.333, 1e-4);
+}
+
+// A glyph's outline box is the box of the outline Qt draws for it.
+TEST(TrueTypeFont, OutlineBoxIsTheOutlineQtDraws) {
+  StartQt();
+  for (bool bold : {false, true}) {
+    const FontFace& file = FontFaceOf({.bold = bold});
+    const QtFace& face = FaceOf(file);
+    for (const char32_t c : {U'A', U'g', U'Ç', U'É', U'j', U'_', U'|', U'€'}) {
+      SCOPED_TRACE(static_cast<unsigned>(c));
+      const std::uint16_t glyph = file.Glyph(c);
+      const std::optional<std::array<int, 4>> box = file.font.OutlineBox(glyph);
+      ASSERT_TRUE(box);
+      const QRectF drawn = face.raw.pathForGlyph(glyph).boundingRect();
+      // Qt's y grows downwards; both are in font units at kEmPixels.
+      EXPECT_NEAR(drawn.left(), (*box)[0], 1);
+      EXPECT_NEAR(-drawn.bottom(), (*box)[1], 1);
+      EXPECT_NEAR(drawn.right(), (*box)[2], 1);
+      EXPECT_NEAR(-drawn.top(), (*box)[3], 1);
+    }
+    EXPECT_FALSE(file.font.OutlineBox(file.Glyph(U' ')));
+    EXPECT_FALSE(file.font.OutlineBox(static_cast<std::uint16_t>(file.font.glyph_count())));
+  }
 }
 
 // The vertical metrics are whichever FreeType picks from the font's tables:

@@ -355,6 +355,51 @@ std::vector<std::vector<PdfWord>> PdfWords(const std::filesystem::path& pdf) {
   return pages;
 }
 
+std::vector<PdfInk> PdfInkBoxes(const std::filesystem::path& pdf, int dpi) {
+  const TempDir dir;
+  const Result rendered = Exec({"/usr/bin/pdftoppm", "-gray", "-r", std::to_string(dpi),
+                                pdf.string(), (dir.path() / "page").string()});
+  if (rendered.status != 0) throw std::runtime_error("pdftoppm failed: " + rendered.err);
+  std::vector<std::filesystem::path> pages;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    pages.push_back(entry.path());
+  // page-1.pgm, page-2.pgm, ..., padded with zeros to the same width.
+  std::sort(pages.begin(), pages.end());
+  const double tenths_per_pixel = 254.0 / dpi;
+  std::vector<PdfInk> boxes;
+  for (const std::filesystem::path& page : pages) {
+    std::ifstream in(page, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();
+    if (magic != "P5" || maximum != 255)
+      throw std::runtime_error("not a grey PGM: " + page.string());
+    std::string pixels(static_cast<size_t>(width) * height, '\0');
+    in.read(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+    PdfInk ink{.width = width * tenths_per_pixel, .height = height * tenths_per_pixel};
+    int x0 = width, y0 = height, x1 = -1, y1 = -1;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        if (static_cast<unsigned char>(pixels[static_cast<size_t>(y) * width + x]) == 255) continue;
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+      }
+    }
+    if (x1 >= 0) {
+      ink.any = true;
+      ink.left = x0 * tenths_per_pixel;
+      ink.top = y0 * tenths_per_pixel;
+      ink.right = (x1 + 1) * tenths_per_pixel;
+      ink.bottom = (y1 + 1) * tenths_per_pixel;
+    }
+    boxes.push_back(ink);
+  }
+  return boxes;
+}
+
 Background::Background(const std::vector<std::string>& argv,
                        const std::map<std::string, std::string>& env) {
   std::vector<std::string> args = argv;

@@ -121,6 +121,18 @@ struct PdfWord {
 // The words of every page, in pdftotext's reading order.
 std::vector<std::vector<PdfWord>> PdfWords(const std::filesystem::path& pdf);
 
+// What a page of a PDF puts on paper, rendered by poppler: the page's size
+// and the box of every pixel that is not white, both in tenths of a
+// millimetre from the page's top-left corner. A page without ink has an
+// empty box. Exact to one pixel at the resolution asked for.
+struct PdfInk {
+  double width = 0;
+  double height = 0;
+  bool any = false;
+  double left = 0, top = 0, right = 0, bottom = 0;
+};
+std::vector<PdfInk> PdfInkBoxes(const std::filesystem::path& pdf, int dpi = 300);
+
 // A program running in the background, killed with its children when the
 // handle goes.
 class Background {
