@@ -113,7 +113,8 @@ void RunOutputStep(const danfe::OutputChoice& output, danfe::Danfe& danfe,
                                  .first_page = 1,
                                  .last_page = total_sheets,
                                  .landscape = false,
-                                 .options = {}};
+                                 .options = {},
+                                 .paper = {}};
   if (output.output == danfe::Output::kPdfCreator) {
     request.printer = FindPrinter(printing.ListPrinters().names, "PDFCreator");
     print(request);

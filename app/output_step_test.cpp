@@ -58,7 +58,8 @@ class OutputStepTest : public ::testing::Test {
             .first_page = 0,
             .last_page = 0,
             .landscape = false,
-            .options = {}};
+            .options = {},
+            .paper = {}};
   }
 
   Calls Output(const std::string& danfe_section, bool has_display = true) {

@@ -99,6 +99,12 @@ bool RunPrintDialog(PrintRequest& request, int pages,
                     const std::function<std::string()>& printer_name) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setPrinterName(QString::fromStdString(printer_name()));
+  // The dialog's paper is A4, the sheets' own, unless the person chose
+  // another (then also the next time the preview's printer setup opens).
+  printer.setPageSize(request.paper
+                          ? QPageSize(QSizeF(request.paper->width.mm(), request.paper->length.mm()),
+                                      QPageSize::Millimeter)
+                          : QPageSize(QPageSize::A4));
   printer.setPageOrientation(QPageLayout::Portrait);
   printer.setCopyCount(1);
   printer.setFromTo(1, std::max(1, pages));
@@ -125,6 +131,15 @@ bool RunPrintDialog(PrintRequest& request, int pages,
     request.last_page = 0;
   }
   request.options = DialogOptions(printer);
+  // Another paper, chosen in the printer's Properties or kept because the
+  // printer has no A4, is asked for by its size.
+  const QPageSize paper = printer.pageLayout().pageSize();
+  if (paper.isEquivalentTo(QPageSize(QPageSize::A4))) {
+    request.paper.reset();
+  } else {
+    const QSizeF mm = paper.size(QPageSize::Millimeter);
+    request.paper = PaperSize{report::Mm(mm.width()), report::Mm(mm.height())};
+  }
   return true;
 }
 

@@ -15,7 +15,9 @@ namespace platform {
 // wait for the print server at the same time; what it throws comes out
 // with no dialog shown. On OK stores the choices in
 // `request` (all pages: 0 and 0; the dialog's and the printer properties'
-// options as print-system options) and returns true; Cancel returns false.
+// options as print-system options; a paper other than A4 by its size) and
+// returns true; Cancel returns false. The dialog opens on the request's
+// paper, A4 when it has none.
 // Whether the chosen printer is still there is for the print to find out.
 // Needs a display.
 bool RunPrintDialog(PrintRequest& request, int pages, const std::function<std::string()>& printer);

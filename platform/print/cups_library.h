@@ -22,6 +22,9 @@
   X(cupsFreeOptions)            \
   X(cupsGetDefault2)            \
   X(cupsGetDest)                \
+  X(cupsGetDestMediaBySize)     \
+  X(cupsGetDestMediaCount)      \
+  X(cupsGetDestMediaDefault)    \
   X(cupsGetDests2)              \
   X(cupsGetNamedDest)           \
   X(cupsGetOption)              \
@@ -45,7 +48,11 @@
   X(ippGetInteger)              \
   X(ippLength)                  \
   X(ippNewRequest)              \
-  X(ippPort)
+  X(ippPort)                    \
+  X(pwgMediaForPPD)             \
+  X(pwgMediaForPWG)             \
+  X(pwgMediaForLegacy)          \
+  X(pwgMediaForSize)
 
 namespace platform {
 

@@ -4,8 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/pdf/pdf.h"
-
 namespace platform {
 namespace {
 
@@ -59,14 +57,13 @@ PrintError::PrintError(Kind kind, std::string name, std::string reason, bool job
 
 void PrintDocument(PrintServer& server, const report::Document& document,
                    const PrintRequest& request) {
-  std::string pdf = PdfBytes(document);
   PrintOptions options = request.options;
   if (request.landscape) options.emplace_back("landscape", "true");
-  server.Print({.printer = request.printer,
-                .job_name = document.title,
-                .pdf = std::move(pdf),
-                .copies = std::max(1, request.copies),
-                .options = std::move(options)});
+  server.Print(document, {.printer = request.printer,
+                          .job_name = document.title,
+                          .copies = std::max(1, request.copies),
+                          .options = std::move(options),
+                          .paper = request.paper});
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -58,10 +59,13 @@ struct PrintRequest {
   // What the print dialog chose beyond printer, copies and range: sides,
   // colour mode, collation, paper source, the printer's own properties.
   PrintOptions options;
+  // The paper chosen in the print dialog; none: the sheets' own, A4.
+  std::optional<PaperSize> paper;
 };
 
 // The document's pages as one PDF job named after its title, sent
-// to the print server; returns once the server has taken it. Throws
+// to the print server, fitted onto the paper (PrintServer::Print); returns
+// once the server has taken it. Throws
 // PrintError when no printer is installed, the printer is missing, stopped
 // or refusing jobs, or the server asks for a password, does not answer or
 // drops the job.

@@ -1,5 +1,6 @@
 #include "platform/print/print_server.h"
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <span>
@@ -7,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pdf/pdf.h"
 #include "platform/print/cups_library.h"
+#include "platform/print/paper_fit.h"
 #include "platform/print/print_job.h"
 
 // Who bounds which wait:
@@ -68,7 +71,8 @@ class Options {
   void Add(const std::string& name, const std::string& value) {
     count_ = Cups().cupsAddOption(name.c_str(), value.c_str(), count_, &options_);
   }
-  bool Has(const char* name) const { return Cups().cupsGetOption(name, count_, options_); }
+  const char* Get(const char* name) const { return Cups().cupsGetOption(name, count_, options_); }
+  bool Has(const char* name) const { return Get(name); }
   int count() const { return count_; }
   cups_option_t* get() const { return options_; }
 
@@ -163,6 +167,39 @@ Dest FindDestination(http_t* http, const PrintServer::Waits& waits, const std::s
   throw RequestFailure(waits, PrintError::Kind::kPrinterUnavailable, printer, false);
 }
 
+// libcups measures paper in hundredths of a millimetre.
+int Hundredths(report::Tenths length) { return static_cast<int>(std::lround(length.value() * 10)); }
+report::Tenths FromHundredths(int hundredths) { return report::Tenths(hundredths / 10.0); }
+
+Paper PaperOf(const cups_size_t& size) {
+  return {FromHundredths(size.width), FromHundredths(size.length), FromHundredths(size.left),
+          FromHundredths(size.right), FromHundredths(size.top),    FromHundredths(size.bottom)};
+}
+
+// The paper a `media` or `PageSize` option names, in any of the print
+// system's spellings ("iso_a4_210x297mm", "A4", "na-letter"); null for a
+// name it does not know.
+const pwg_media_t* MediaNamed(const char* name) {
+  if (const pwg_media_t* media = Cups().pwgMediaForPWG(name)) return media;
+  if (const pwg_media_t* media = Cups().pwgMediaForPPD(name)) return media;
+  return Cups().pwgMediaForLegacy(name);
+}
+
+const char* PaperOption(const Options& options) {
+  if (const char* media = options.Get("media")) return media;
+  return options.Get("PageSize");
+}
+
+const char* SavedPaperOption(const cups_dest_t& dest) {
+  if (const char* media = Cups().cupsGetOption("media", dest.num_options, dest.options))
+    return media;
+  return Cups().cupsGetOption("PageSize", dest.num_options, dest.options);
+}
+
+bool IsPaperOption(const char* name) {
+  return std::string_view(name) == "media" || std::string_view(name) == "PageSize";
+}
+
 }  // namespace
 
 PrintServer::PrintServer() {
@@ -209,7 +246,7 @@ Printers PrintServer::ListPrinters() {
   return printers;
 }
 
-void PrintServer::Print(const PrintJob& job) {
+void PrintServer::Print(const report::Document& document, const PrintJob& job) {
   // Again for each job: the print dialog's library, in the same process,
   // puts in a callback of its own that asks the user.
   Cups().cupsSetPasswordCB2(NoPassword, nullptr);
@@ -227,10 +264,56 @@ void PrintServer::Print(const PrintJob& job) {
   Options options;
   for (const auto& [option, value] : job.options) options.Add(option, value);
   if (job.copies > 1) options.Add("copies", std::to_string(job.copies));
+
+  // The paper: the one an option of the job names, else the one chosen in
+  // the print dialog, else the one the destination's saved options name,
+  // else the pages' own. A chosen size and the pages' own are asked for by
+  // name, so that the queue's default paper does not decide.
+  const PaperSize own_size{document.page_width, document.page_height};
+  const char* named = PaperOption(options);
+  if (!named && !job.paper) named = SavedPaperOption(*dest);
+  std::optional<PaperSize> size;
+  bool name_it = false;
+  if (named) {
+    if (const pwg_media_t* media = MediaNamed(named))
+      size = {FromHundredths(media->width), FromHundredths(media->length)};
+  } else {
+    size = job.paper.value_or(own_size);
+    name_it = true;
+  }
+  // What the destination declares for that paper: its exact size and the
+  // margins it cannot print on. No request: the destination's information
+  // holds its paper list.
+  cups_size_t declared{};
+  bool known = size && Cups().cupsGetDestMediaBySize(
+                           http_, dest.get(), info.get(), Hundredths(size->width),
+                           Hundredths(size->length), CUPS_MEDIA_FLAGS_DEFAULT, &declared);
+  if (!known && !named && !job.paper &&
+      Cups().cupsGetDestMediaCount(http_, dest.get(), info.get(), CUPS_MEDIA_FLAGS_DEFAULT) > 0) {
+    // A printer without the pages' paper prints on its default one, as
+    // before jobs asked for a paper, and the pages are fitted onto that.
+    known = Cups().cupsGetDestMediaDefault(http_, dest.get(), info.get(), CUPS_MEDIA_FLAGS_DEFAULT,
+                                           &declared);
+    name_it = false;
+  }
+  if (name_it) {
+    if (const pwg_media_t* media =
+            Cups().pwgMediaForSize(Hundredths(size->width), Hundredths(size->length)))
+      options.Add("media", media->pwg);
+  }
   // What the destination saved (an instance's options, from lpoptions)
-  // where the job chose nothing, as lp sends it.
+  // where the job chose nothing, as lp sends it; not a paper of its own
+  // over the one the job asks for.
   for (const cups_option_t& saved : std::span(dest->options, dest->num_options))
-    if (!options.Has(saved.name)) options.Add(saved.name, saved.value);
+    if (!options.Has(saved.name) && !(name_it && IsPaperOption(saved.name)))
+      options.Add(saved.name, saved.value);
+
+  std::optional<Placement> placement;
+  if (known) {
+    if (const std::optional<report::Box> ink = InkBox(document))
+      placement = FitOnPaper(*ink, document.page_width, document.page_height, PaperOf(declared));
+  }
+  const std::string pdf = PdfBytes(document, placement);
 
   int id = 0;
   if (Cups().cupsCreateDestJob(http_, dest.get(), info.get(), &id, job.job_name.c_str(),
@@ -247,7 +330,7 @@ void PrintServer::Print(const PrintJob& job) {
   http_status_t status = Cups().cupsStartDestDocument(
       http_, dest.get(), info.get(), id, job.job_name.c_str(), CUPS_FORMAT_PDF, 0, nullptr, 1);
   if (status == HTTP_STATUS_CONTINUE)
-    status = Cups().cupsWriteRequestData(http_, job.pdf.data(), job.pdf.size());
+    status = Cups().cupsWriteRequestData(http_, pdf.data(), pdf.size());
   if (status != HTTP_STATUS_CONTINUE) {
     cancel_and_throw(RequestFailure(waits_, PrintError::Kind::kJobRefused, name, false));
   }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "report/page.h"
+#include "report/units.h"
 
 typedef struct _http_s http_t;
 
@@ -16,13 +20,21 @@ inline constexpr int kPrintServerTimeoutSeconds = 15;
 // "two-sided-long-edge"), in the order they were chosen.
 using PrintOptions = std::vector<std::pair<std::string, std::string>>;
 
-// What one print sends: the PDF as one job named `job_name`.
+// A paper by its size, as a print dialog offers it.
+struct PaperSize {
+  report::Tenths width;
+  report::Tenths length;
+  friend bool operator==(const PaperSize&, const PaperSize&) = default;
+};
+
+// What one print sends: the pages as one PDF job named `job_name`.
 struct PrintJob {
   std::string printer;  // a destination name; empty: the default destination
   std::string job_name;
-  std::string pdf;
   int copies = 1;
   PrintOptions options;  // these win over the destination's saved options
+  // The paper chosen in a print dialog; none: the pages' own size (A4).
+  std::optional<PaperSize> paper;
 };
 
 // The destinations as one list from the server gives them.
@@ -51,10 +63,15 @@ class PrintServer {
 
   // The destinations and the default one, from one list.
   Printers ListPrinters();
-  // Sends the job and returns once the server has taken it. Throws when
-  // the destination is missing, stopped or refusing jobs, or the server
-  // asks for a password, does not answer, refuses or drops the job.
-  void Print(const PrintJob& job);
+  // Sends the pages as the job and returns once the server has taken it.
+  // The job asks for its paper by name (`media`): the one the job chose,
+  // else the one an option or the destination's saved options name, else
+  // the pages' own size. On the printable area that the destination
+  // declares for that paper the pages are placed as FitOnPaper
+  // (platform/print/paper_fit.h) says. Throws when the destination is
+  // missing, stopped or refusing jobs, or the server asks for a password,
+  // does not answer, refuses or drops the job.
+  void Print(const report::Document& document, const PrintJob& job);
 
   // Shared with the callbacks that libcups calls during a request.
   struct Waits {

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -186,6 +187,27 @@ PrivateCups::PrivateCups(const std::vector<std::string>& queues, const std::stri
 PrivateCups::~PrivateCups() {
   Exec({"/usr/bin/env", "bash", (SourceDir() / "tests/cups/private-cupsd").string(), "stop",
         dir_.path().string()});
+}
+
+void PrivateCups::AddHeldQueue(const std::string& name, const std::string& model,
+                               bool make_default) const {
+  const Result added =
+      Exec({"/usr/bin/env", "bash", (SourceDir() / "tests/cups/private-cupsd").string(),
+            "held-queue", dir_.path().string(), name, model, make_default ? "default" : "-"});
+  if (added.status != 0) throw std::runtime_error("queue " + name + ": " + added.err);
+}
+
+std::string PrivateCups::LastJobDocument() const {
+  const std::string id = LastJobAttribute("job-id");
+  if (id.empty()) throw std::runtime_error("the server has no job");
+  std::string name = "d" + std::string(id.size() < 5 ? 5 - id.size() : 0, '0') + id + "-001";
+  std::ifstream in(dir_.path() / "spool" / name, std::ios::binary);
+  if (!in) throw std::runtime_error("job " + id + " has no document " + name);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::filesystem::path PrivateCups::QueuePpd(const std::string& queue) const {
+  return dir_.path() / "ppd" / (queue + ".ppd");
 }
 
 void PrivateCups::WaitForJobs() const {

@@ -81,6 +81,18 @@ class PrivateCups {
   // job does not have it); what the print system itself was told.
   std::string LastJobAttribute(const std::string& attribute) const;
 
+  // A queue on file:/dev/null made from a driver description as Debian
+  // ships it (MODEL as lpinfo -m names it: "drv:///sample.drv/generic.ppd"),
+  // whose jobs are held: no driver runs, and the document of each job stays
+  // as it was sent. Such jobs are never completed: a server with one is no
+  // server for Pdfs(), WaitForJobs() or Clear().
+  void AddHeldQueue(const std::string& name, const std::string& model,
+                    bool make_default = false) const;
+  // The document of the newest job, byte for byte as the server took it.
+  std::string LastJobDocument() const;
+  // The queue's driver description as the server keeps it.
+  std::filesystem::path QueuePpd(const std::string& queue) const;
+
  private:
   TempDir dir_;
   std::string socket_;
