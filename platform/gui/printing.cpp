@@ -14,6 +14,7 @@
 #include <QPrintEngine>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
@@ -131,10 +132,13 @@ bool RunPrintDialog(PrintRequest& request, int pages,
     request.last_page = 0;
   }
   request.options = DialogOptions(printer);
-  // Another paper, chosen in the printer's Properties or kept because the
-  // printer has no A4, is asked for by its size.
+  // Another paper, chosen in the printer's Properties, is asked for by its
+  // size. Qt's dialog puts the chosen printer's default paper in place of
+  // ours when the person changes printers: that paper is no choice, and the
+  // job asks for A4 (or, on a printer without A4, leaves the paper to it).
   const QPageSize paper = printer.pageLayout().pageSize();
-  if (paper.isEquivalentTo(QPageSize(QPageSize::A4))) {
+  if (paper.isEquivalentTo(QPageSize(QPageSize::A4)) ||
+      paper.isEquivalentTo(QPrinterInfo(printer).defaultPageSize())) {
     request.paper.reset();
   } else {
     const QSizeF mm = paper.size(QPageSize::Millimeter);

@@ -6,9 +6,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -17,6 +19,7 @@
 #include <QTimer>
 #include <QTranslator>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -255,6 +258,92 @@ TEST_F(GuiTest, TwoSidedChosenInTheDialogReachesTheJob) {
   EXPECT_EQ(cups->Pdfs("Default").size(), 1u);
   EXPECT_EQ(cups->LastJobAttribute("sides"), "two-sided-long-edge");
   EXPECT_EQ(cups->LastJobAttribute("job-name"), "DANFE");
+  EXPECT_EQ(cups->LastJobAttribute("media"), "iso_a4_210x297mm");
+}
+
+// The printer chosen in the print dialog, one whose driver declares 6.35 mm
+// side margins, gets the sheets fitted into what it prints, on A4 or on the
+// paper chosen for it in the dialog.
+TEST_F(GuiTest, ThePrinterChosenInTheDialogGetsTheSheetsFitted) {
+  // The frames of a sheet, 200 mm across from 7 mm.
+  report::Document framed = Pages(2);
+  for (report::Page& page : framed.pages)
+    page = report::Page(page.number(), {report::StrokeRect{report::MmBox(7, 6, 200, 284)}});
+  cups->AddHeldQueue("LaserJet", "drv:///hpcups.drv/hp-laserjet_p2035n-pcl3.ppd");
+  struct Case {
+    QPageSize::PageSizeId chosen;
+    const char* paper;  // as the driver names it
+    const char* media;
+    double width, height;  // the sheet sent, in tenths of a millimetre
+  };
+  // The printer's default paper is Letter: choosing the printer is no
+  // choice of paper. A5 is.
+  for (const Case& c : {Case{QPageSize::A4, "A4", "iso_a4_210x297mm", 2100, 2970},
+                        Case{QPageSize::A5, "A5", "iso_a5_148x210mm", 1480, 2100}}) {
+    SCOPED_TRACE(c.media);
+    std::string chosen_printer;
+    QTimer::singleShot(300, [&] {
+      auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+      if (!dialog) {
+        if (QWidget* w = QApplication::activeModalWidget()) w->close();
+        return;
+      }
+      EXPECT_TRUE(
+          dialog->printer()->pageLayout().pageSize().isEquivalentTo(QPageSize(QPageSize::A4)));
+      auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+      if (printers) printers->setCurrentIndex(printers->findText(QStringLiteral("LaserJet")));
+      chosen_printer = dialog->printer()->printerName().toStdString();
+      // The paper of the printer's Properties, as the person picks it
+      // there: its window opens over the dialog, in an event loop of its own.
+      if (c.chosen != QPageSize::A4) {
+        QTimer::singleShot(300, [&] {
+          QWidget* properties = QApplication::activeModalWidget();
+          auto* papers = properties
+                             ? properties->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))
+                             : nullptr;
+          EXPECT_NE(papers, nullptr);
+          if (papers) {
+            for (int i = 0; i < papers->count(); ++i)
+              if (papers->itemData(i).value<QPageSize>().isEquivalentTo(QPageSize(c.chosen)))
+                papers->setCurrentIndex(i);
+          }
+          if (auto* properties_dialog = qobject_cast<QDialog*>(properties))
+            properties_dialog->accept();
+        });
+        auto* button = dialog->findChild<QPushButton*>(QStringLiteral("properties"));
+        EXPECT_NE(button, nullptr);
+        if (button) button->click();
+      }
+      dialog->accept();
+    });
+    platform::PrintRequest request;
+    ASSERT_TRUE(platform::RunPrintDialog(request, 2, [] { return "Default"; }));
+    ASSERT_EQ(chosen_printer, "LaserJet");
+    EXPECT_EQ(request.printer, "LaserJet");
+    platform::PrintServer server;
+    platform::PrintDocument(server, framed, request);
+    EXPECT_EQ(cups->LastJobAttribute("media"), c.media);
+    const std::filesystem::path sent = dir_.Write("sent.pdf", cups->LastJobDocument());
+    const std::vector<PdfInk> pages = PdfInkBoxes(sent);
+    ASSERT_EQ(pages.size(), 2u);
+    const double pixel = 254.0 / 300 * 1.5;
+    for (const PdfInk& page : pages) {
+      // The paper as the driver measures it, to a fraction of a millimetre.
+      EXPECT_NEAR(page.width, c.width, 2);
+      EXPECT_NEAR(page.height, c.height, 2);
+      const PrintableArea area = PpdArea(cups->QueuePpd("LaserJet"), c.paper, page.height);
+      EXPECT_GE(page.left, area.left - pixel);
+      EXPECT_LE(page.right, area.right + pixel);
+      EXPECT_GE(page.top, area.top - pixel);
+      EXPECT_LE(page.bottom, area.bottom + pixel);
+      // Shrunk no more than the width needs.
+      EXPECT_GT(page.right - page.left, area.right - area.left - 2 * pixel);
+    }
+  }
+  // Held jobs never end: cancelled, so that the next test finds the queues
+  // idle.
+  const Result cancelled = Exec({"/usr/bin/cancel", "-h", cups->server(), "-a", "LaserJet"});
+  EXPECT_EQ(cancelled.status, 0) << cancelled.err;
 }
 
 // The preview's top-level window, once it is shown.
@@ -332,6 +421,8 @@ TEST_F(GuiTest, PreviewOpensMaximisedAt140PercentOnTheFirstPage) {
   EXPECT_EQ(printed[0].printer, "");
   EXPECT_EQ(printed[0].first_page, 0);
   EXPECT_EQ(printed[0].last_page, 0);
+  // The sheets' own paper: the job asks for A4.
+  EXPECT_FALSE(printed[0].paper);
 }
 
 // The preview's printer setup opens on the printer that the program gives
@@ -390,6 +481,7 @@ TEST_F(GuiTest, PreviewPrinterSetup) {
   EXPECT_EQ(failures, std::vector<std::string>{"no default printer"});
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_EQ(printed[0].printer, "PDFCreator");
+  EXPECT_FALSE(printed[0].paper);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,35 +19,9 @@
 namespace e2e {
 namespace {
 
-constexpr double kTenthsPerPoint = 254.0 / 72.0;
 // One pixel of the 300 dpi pictures, and a little for a line as thin as the
 // device draws it.
 constexpr double kPixel = 254.0 / 300 * 1.5;
-
-// A printable area, in tenths of a millimetre from the sheet's top-left
-// corner.
-struct Area {
-  double left = 0, top = 0, right = 0, bottom = 0;
-};
-
-// The printable area that a driver description declares for `paper`
-// (*ImageableArea, in points from the paper's bottom-left corner), on a sheet
-// `sheet_height` high laid on the paper from its bottom-left corner.
-Area PpdArea(const std::filesystem::path& ppd, const std::string& paper, double sheet_height) {
-  std::ifstream in(ppd);
-  std::string line;
-  const std::string key = "*ImageableArea " + paper;
-  while (std::getline(in, line)) {
-    if (!line.starts_with(key) || (line[key.size()] != '/' && line[key.size()] != ':')) continue;
-    std::istringstream values(line.substr(line.find('"') + 1));
-    values.imbue(std::locale::classic());
-    double left = 0, bottom = 0, right = 0, top = 0;
-    values >> left >> bottom >> right >> top;
-    return {left * kTenthsPerPoint, sheet_height - top * kTenthsPerPoint, right * kTenthsPerPoint,
-            sheet_height - bottom * kTenthsPerPoint};
-  }
-  throw std::runtime_error(ppd.string() + " declares no area for " + paper);
-}
 
 // The example invoice (30 items) with the [Danfe] options given
 // and the longest additional data the NF-e allows, so that its box reaches
@@ -174,7 +147,7 @@ TEST_F(PaperTest, EveryPrinterPrintsTheWholeSheet) {
     EXPECT_EQ(cups_->LastJobAttribute("media"), "iso_a4_210x297mm");
     const std::vector<PdfInk> pages = PdfInkBoxes(sent);
     ASSERT_EQ(pages.size(), designed_ink_.size());
-    const Area area = PpdArea(cups_->QueuePpd(c.queue), "A4", pages[0].height);
+    const PrintableArea area = PpdArea(cups_->QueuePpd(c.queue), "A4", pages[0].height);
     for (const PdfInk& page : pages) {
       // A4, whatever the queue's default paper.
       EXPECT_NEAR(page.width, 2100, kPixel);
@@ -227,7 +200,7 @@ TEST_F(PaperTest, ASavedPaperIsKeptAndFitted) {
   for (const PdfInk& page : PdfInkBoxes(sent)) {
     EXPECT_NEAR(page.width, 2159, kPixel);
     EXPECT_NEAR(page.height, 2794, kPixel);
-    const Area area = PpdArea(cups_->QueuePpd("Generic"), "Letter", page.height);
+    const PrintableArea area = PpdArea(cups_->QueuePpd("Generic"), "Letter", page.height);
     EXPECT_GE(page.left, area.left - kPixel);
     EXPECT_LE(page.right, area.right + kPixel);
     EXPECT_GE(page.top, area.top - kPixel);
@@ -262,7 +235,7 @@ TEST(DriverlessPaperTest, ADriverlessPrinterGetsTheSheetFitted) {
   const std::vector<PdfInk> pages = PdfInkBoxes(pdfs.front());
   ASSERT_EQ(pages.size(), 3u);
   for (const PdfInk& page : pages) {
-    const Area area = PpdArea(ppd, "A4", page.height);
+    const PrintableArea area = PpdArea(ppd, "A4", page.height);
     EXPECT_NEAR(page.width, 2100, kPixel);
     EXPECT_GE(page.left, area.left - kPixel);
     EXPECT_LE(page.right, area.right + kPixel);

@@ -71,6 +71,8 @@ TEST_F(PrintTest, OptionsChooseTheQueue) {
     EXPECT_EQ(info.at("Title"), "DANFE") << c.options;
     EXPECT_EQ(info.at("Pages"), "3") << c.options;
     EXPECT_EQ(info.at("Page size"), "595 x 842 pts (A4)");
+    // Asked for by name, whatever the queue's default paper.
+    EXPECT_EQ(cups().LastJobAttribute("media"), "iso_a4_210x297mm") << c.options;
     const char* other = std::string(c.queue) == "Default" ? "PDFCreator" : "Default";
     EXPECT_TRUE(cups().Pdfs(other).empty()) << c.options;
   }

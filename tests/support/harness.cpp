@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <locale>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -420,6 +422,24 @@ std::vector<PdfInk> PdfInkBoxes(const std::filesystem::path& pdf, int dpi) {
     boxes.push_back(ink);
   }
   return boxes;
+}
+
+PrintableArea PpdArea(const std::filesystem::path& ppd, const std::string& paper,
+                      double sheet_height) {
+  constexpr double kTenthsPerPoint = 254.0 / 72.0;
+  std::ifstream in(ppd);
+  std::string line;
+  const std::string key = "*ImageableArea " + paper;
+  while (std::getline(in, line)) {
+    if (!line.starts_with(key) || (line[key.size()] != '/' && line[key.size()] != ':')) continue;
+    std::istringstream values(line.substr(line.find('"') + 1));
+    values.imbue(std::locale::classic());
+    double left = 0, bottom = 0, right = 0, top = 0;
+    values >> left >> bottom >> right >> top;
+    return {left * kTenthsPerPoint, sheet_height - top * kTenthsPerPoint, right * kTenthsPerPoint,
+            sheet_height - bottom * kTenthsPerPoint};
+  }
+  throw std::runtime_error(ppd.string() + " declares no area for " + paper);
 }
 
 Background::Background(const std::vector<std::string>& argv,

@@ -145,6 +145,17 @@ struct PdfInk {
 };
 std::vector<PdfInk> PdfInkBoxes(const std::filesystem::path& pdf, int dpi = 300);
 
+// A printable area, in tenths of a millimetre from the sheet's top-left
+// corner.
+struct PrintableArea {
+  double left = 0, top = 0, right = 0, bottom = 0;
+};
+// The printable area that a driver description declares for `paper` ("A4",
+// its *ImageableArea, in points from the paper's bottom-left corner), on a
+// sheet `sheet_height` high laid on the paper from its bottom-left corner.
+PrintableArea PpdArea(const std::filesystem::path& ppd, const std::string& paper,
+                      double sheet_height);
+
 // A program running in the background, killed with its children when the
 // handle goes.
 class Background {
