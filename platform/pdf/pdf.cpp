@@ -651,10 +651,13 @@ std::optional<report::Box> InkBox(const report::Document& document) {
     bottom = any ? std::max(bottom, y1) : y1;
     any = true;
   };
+  const auto inside = [&](double x0, double y0, double x1, double y1) {
+    return any && x0 >= left && y0 >= top && x1 <= right && y1 <= bottom;
+  };
   const auto add_box = [&](const report::Box& b) {
     add(b.left.value(), b.top.value(), b.right().value(), b.bottom().value());
   };
-  const auto visit = [&](const auto& item) {
+  const auto shapes = [&](const auto& item) {
     using T = std::decay_t<decltype(item)>;
     if constexpr (std::is_same_v<T, report::FillRect>) {
       if (item.color != report::kWhite) add_box(item.box);
@@ -662,21 +665,6 @@ std::optional<report::Box> InkBox(const report::Document& document) {
       add_box(item.box);
     } else if constexpr (std::is_same_v<T, report::Line>) {
       add(item.x1.value(), item.y1.value(), item.x2.value(), item.y2.value());
-    } else if constexpr (std::is_same_v<T, report::TextRun>) {
-      if (item.glyphs.empty()) return;
-      // The glyphs as the content stream sets them: from x on the baseline,
-      // each advanced by its width, all narrowed by the horizontal scaling.
-      const TrueTypeFont& font = FontFace::Of(item).font;
-      const double unit = item.font.size * 254.0 / 72.0 / font.units_per_em();
-      const double across = unit * item.horizontal_scale;
-      double pen = item.x.value();
-      for (const std::uint16_t glyph : item.glyphs) {
-        if (const auto box = font.OutlineBox(glyph)) {
-          add(pen + (*box)[0] * across, item.baseline.value() - (*box)[3] * unit,
-              pen + (*box)[2] * across, item.baseline.value() - (*box)[1] * unit);
-        }
-        pen += font.Advance(glyph) * across;
-      }
     } else if constexpr (std::is_same_v<T, report::ImageItem>) {
       if (item.picture.empty()) return;
       const double x0 = std::max(item.dest.left.value(), item.clip.left.value());
@@ -686,8 +674,37 @@ std::optional<report::Box> InkBox(const report::Document& document) {
       if (x0 < x1 && y0 < y1) add(x0, y0, x1, y1);
     }
   };
+  const auto text = [&](const report::TextRun& run) {
+    if (run.glyphs.empty()) return;
+    // The glyphs as the content stream sets them: from x on the baseline,
+    // each advanced by its width, all narrowed by the horizontal scaling.
+    const TrueTypeFont& font = FontFace::Of(run).font;
+    const double unit = run.font.size * 254.0 / 72.0 / font.units_per_em();
+    const double across = unit * run.horizontal_scale;
+    const double x = run.x.value();
+    const double baseline = run.baseline.value();
+    // Most text lies well inside the frames: a run whose every glyph, by
+    // the font's box of all its glyphs, stays inside what is already known
+    // adds nothing, and its glyphs need no look.
+    const std::array<int, 4> all = font.bbox();
+    if (inside(x + all[0] * across, baseline - all[3] * unit,
+               x + run.width.value() + std::max(all[2], 0) * across, baseline - all[1] * unit))
+      return;
+    double pen = x;
+    for (const std::uint16_t glyph : run.glyphs) {
+      if (const auto box = font.OutlineBox(glyph)) {
+        add(pen + (*box)[0] * across, baseline - (*box)[3] * unit, pen + (*box)[2] * across,
+            baseline - (*box)[1] * unit);
+      }
+      pen += font.Advance(glyph) * across;
+    }
+  };
+  // The frames first, then the text, most of which lies inside them.
   for (const report::Page& page : document.pages)
-    for (const report::PageItem& item : page.items()) std::visit(visit, item);
+    for (const report::PageItem& item : page.items()) std::visit(shapes, item);
+  for (const report::Page& page : document.pages)
+    for (const report::PageItem& item : page.items())
+      if (const auto* run = std::get_if<report::TextRun>(&item)) text(*run);
   if (!any) return std::nullopt;
   return report::Box{report::Tenths(left), report::Tenths(top), report::Tenths(right - left),
                      report::Tenths(bottom - top)};

@@ -119,8 +119,9 @@ struct TrueTypeFont::Tables {
   std::map<std::uint32_t, std::string_view> table;  // by tag, inside bytes_
   std::vector<std::uint16_t> advance;               // one per glyph
   std::vector<std::uint32_t> glyph_offset;          // glyph_count + 1, inside glyf
-  Span cmap;                                        // the chosen subtable
-  int cmap_format = 0;                              // 4 or 12; 0: no usable cmap
+  std::string_view glyf;
+  Span cmap;            // the chosen subtable
+  int cmap_format = 0;  // 4 or 12; 0: no usable cmap
 
   Span Glyph(std::uint16_t glyph) const {
     const std::string_view glyf = table.at(Tag("glyf"));
@@ -323,6 +324,7 @@ TrueTypeFont TrueTypeFont::FromBytes(std::shared_ptr<const void> storage, std::s
 
   const Span loca = table("loca");
   const Span glyf = table("glyf");
+  tables->glyf = glyf.bytes();
   tables->glyph_offset.resize(font.glyph_count_ + 1);
   for (int g = 0; g <= font.glyph_count_; ++g) {
     const std::uint32_t offset = loca_format == 0 ? 2 * std::uint32_t(loca.U16(2 * std::size_t(g)))
@@ -401,9 +403,12 @@ int TrueTypeFont::Advance(std::uint16_t glyph) const {
 
 std::optional<std::array<int, 4>> TrueTypeFont::OutlineBox(std::uint16_t glyph) const {
   if (glyph >= glyph_count_) return std::nullopt;
-  const Span data = tables_->Glyph(glyph);
-  if (data.size() == 0) return std::nullopt;
-  return std::array<int, 4>{data.I16(2), data.I16(4), data.I16(6), data.I16(8)};
+  // Asked for every glyph of every sheet: read in place, without naming
+  // the glyph for an error that a header inside its bounds cannot have.
+  const std::uint32_t start = tables_->glyph_offset[glyph];
+  if (tables_->glyph_offset[glyph + 1] - start < 10) return std::nullopt;
+  const Span header(tables_->glyf.substr(start, 10), {});
+  return std::array<int, 4>{header.I16(2), header.I16(4), header.I16(6), header.I16(8)};
 }
 
 std::string TrueTypeFont::Subset(const std::vector<std::uint16_t>& glyphs) const {

@@ -200,6 +200,54 @@ bool IsPaperOption(const char* name) {
   return std::string_view(name) == "media" || std::string_view(name) == "PageSize";
 }
 
+// The paper of a job.
+struct JobPaper {
+  // The name the job asks for it by; empty when an option names it
+  // already, or when the printer's default paper is left to decide.
+  std::string media;
+  // As the destination declares it: its exact size and the margins it
+  // cannot print on; none when the destination does not say.
+  std::optional<cups_size_t> declared;
+};
+
+// The paper: the one an option of the job names, else the one chosen in the
+// print dialog, else the one the destination's saved options name, else
+// the pages' own. A chosen size and the pages' own are asked for by name,
+// so that the queue's default paper does not decide; but a printer whose
+// paper list lacks the pages' own keeps its default paper, as it did
+// before jobs asked for one. No request: the destination's information
+// holds its paper list.
+JobPaper ChoosePaper(http_t* http, cups_dest_t& dest, cups_dinfo_t* info, const Options& options,
+                     const std::optional<PaperSize>& chosen, const PaperSize& own) {
+  const char* named = PaperOption(options);
+  if (!named && !chosen) named = SavedPaperOption(dest);
+  std::optional<PaperSize> size;
+  if (named) {
+    if (const pwg_media_t* media = MediaNamed(named))
+      size = {FromHundredths(media->width), FromHundredths(media->length)};
+  } else {
+    size = chosen.value_or(own);
+  }
+  JobPaper paper;
+  cups_size_t declared{};
+  if (size && Cups().cupsGetDestMediaBySize(http, &dest, info, Hundredths(size->width),
+                                            Hundredths(size->length), CUPS_MEDIA_FLAGS_DEFAULT,
+                                            &declared)) {
+    paper.declared = declared;
+  } else if (!named && !chosen &&
+             Cups().cupsGetDestMediaCount(http, &dest, info, CUPS_MEDIA_FLAGS_DEFAULT) > 0) {
+    if (Cups().cupsGetDestMediaDefault(http, &dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &declared))
+      paper.declared = declared;
+    return paper;
+  }
+  if (!named) {
+    if (const pwg_media_t* media =
+            Cups().pwgMediaForSize(Hundredths(size->width), Hundredths(size->length)))
+      paper.media = media->pwg;
+  }
+  return paper;
+}
+
 }  // namespace
 
 PrintServer::PrintServer() {
@@ -265,53 +313,28 @@ void PrintServer::Print(const report::Document& document, const PrintJob& job) {
   for (const auto& [option, value] : job.options) options.Add(option, value);
   if (job.copies > 1) options.Add("copies", std::to_string(job.copies));
 
-  // The paper: the one an option of the job names, else the one chosen in
-  // the print dialog, else the one the destination's saved options name,
-  // else the pages' own. A chosen size and the pages' own are asked for by
-  // name, so that the queue's default paper does not decide.
-  const PaperSize own_size{document.page_width, document.page_height};
-  const char* named = PaperOption(options);
-  if (!named && !job.paper) named = SavedPaperOption(*dest);
-  std::optional<PaperSize> size;
-  bool name_it = false;
-  if (named) {
-    if (const pwg_media_t* media = MediaNamed(named))
-      size = {FromHundredths(media->width), FromHundredths(media->length)};
-  } else {
-    size = job.paper.value_or(own_size);
-    name_it = true;
-  }
-  // What the destination declares for that paper: its exact size and the
-  // margins it cannot print on. No request: the destination's information
-  // holds its paper list.
-  cups_size_t declared{};
-  bool known = size && Cups().cupsGetDestMediaBySize(
-                           http_, dest.get(), info.get(), Hundredths(size->width),
-                           Hundredths(size->length), CUPS_MEDIA_FLAGS_DEFAULT, &declared);
-  if (!known && !named && !job.paper &&
-      Cups().cupsGetDestMediaCount(http_, dest.get(), info.get(), CUPS_MEDIA_FLAGS_DEFAULT) > 0) {
-    // A printer without the pages' paper prints on its default one, as
-    // before jobs asked for a paper, and the pages are fitted onto that.
-    known = Cups().cupsGetDestMediaDefault(http_, dest.get(), info.get(), CUPS_MEDIA_FLAGS_DEFAULT,
-                                           &declared);
-    name_it = false;
-  }
-  if (name_it) {
-    if (const pwg_media_t* media =
-            Cups().pwgMediaForSize(Hundredths(size->width), Hundredths(size->length)))
-      options.Add("media", media->pwg);
-  }
+  const JobPaper paper = ChoosePaper(http_, *dest, info.get(), options, job.paper,
+                                     {document.page_width, document.page_height});
+  if (!paper.media.empty()) options.Add("media", paper.media);
   // What the destination saved (an instance's options, from lpoptions)
-  // where the job chose nothing, as lp sends it; not a paper of its own
-  // over the one the job asks for.
+  // where the job chose nothing, as lp sends it; no paper of its own over
+  // the one the job asks for.
   for (const cups_option_t& saved : std::span(dest->options, dest->num_options))
-    if (!options.Has(saved.name) && !(name_it && IsPaperOption(saved.name)))
+    if (!options.Has(saved.name) && !(!paper.media.empty() && IsPaperOption(saved.name)))
       options.Add(saved.name, saved.value);
 
+  // A sheet turned on its side is laid on the paper by the print system,
+  // as it always was.
   std::optional<Placement> placement;
-  if (known) {
-    if (const std::optional<report::Box> ink = InkBox(document))
-      placement = FitOnPaper(*ink, document.page_width, document.page_height, PaperOf(declared));
+  if (paper.declared && !options.Has("landscape") && !options.Has("orientation-requested")) {
+    const Paper declared = PaperOf(*paper.declared);
+    const report::Box whole{report::Tenths(0), report::Tenths(0), document.page_width,
+                            document.page_height};
+    // A printer that prints the whole sheet needs no look at the ink.
+    if (FitOnPaper(whole, document.page_width, document.page_height, declared)) {
+      if (const std::optional<report::Box> ink = InkBox(document))
+        placement = FitOnPaper(*ink, document.page_width, document.page_height, declared);
+    }
   }
   const std::string pdf = PdfBytes(document, placement);
 

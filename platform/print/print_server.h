@@ -64,11 +64,11 @@ class PrintServer {
   // The destinations and the default one, from one list.
   Printers ListPrinters();
   // Sends the pages as the job and returns once the server has taken it.
-  // The job asks for its paper by name (`media`): the one the job chose,
-  // else the one an option or the destination's saved options name, else
-  // the pages' own size. On the printable area that the destination
-  // declares for that paper the pages are placed as FitOnPaper
-  // (platform/print/paper_fit.h) says. Throws when the destination is
+  // The job asks for its paper: the one its options name (`media`,
+  // `PageSize`), else the one it chose, else the one the destination's saved
+  // options name, else the pages' own size (A4), by name. The pages are
+  // placed on the printable area that the destination declares for that
+  // paper as FitOnPaper (platform/print/paper_fit.h) says. Throws when the destination is
   // missing, stopped or refusing jobs, or the server asks for a password,
   // does not answer, refuses or drops the job.
   void Print(const report::Document& document, const PrintJob& job);
