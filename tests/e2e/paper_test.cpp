@@ -208,6 +208,27 @@ TEST_F(PaperTest, ASavedPaperIsKeptAndFitted) {
   }
 }
 
+// A printer whose paper list has no A4 keeps its own default paper, as
+// before jobs asked for one, and the sheets are fitted onto that.
+TEST_F(PaperTest, APrinterWithoutA4KeepsItsOwnPaper) {
+  std::ifstream in(SourceDir() / "tests/cups/wide-margins.ppd");
+  std::string ppd;
+  for (std::string line; std::getline(in, line);)
+    if (line.find(" A4/") == std::string::npos) ppd += line + "\n";
+  cups_->AddHeldQueue("LetterOnly", dir_.Write("letter-only.ppd", ppd).string());
+  const std::filesystem::path sent = PrintAndTakeDocument("LayoutIden=quirena", "LetterOnly");
+  EXPECT_EQ(cups_->LastJobAttribute("media"), "");
+  for (const PdfInk& page : PdfInkBoxes(sent)) {
+    EXPECT_NEAR(page.width, 2159, kPixel);
+    EXPECT_NEAR(page.height, 2794, kPixel);
+    const PrintableArea area = PpdArea(cups_->QueuePpd("LetterOnly"), "Letter", page.height);
+    EXPECT_GE(page.left, area.left - kPixel);
+    EXPECT_LE(page.right, area.right + kPixel);
+    EXPECT_GE(page.top, area.top - kPixel);
+    EXPECT_LE(page.bottom, area.bottom + kPixel);
+  }
+}
+
 // An IPP Everywhere printer announced on a network of the test's own, whose
 // declared margins (12 mm) exceed the layout's: the job arrives fitted.
 TEST(DriverlessPaperTest, ADriverlessPrinterGetsTheSheetFitted) {

@@ -82,7 +82,8 @@ class PrivateCups {
   std::string LastJobAttribute(const std::string& attribute) const;
 
   // A queue on file:/dev/null made from a driver description as Debian
-  // ships it (MODEL as lpinfo -m names it: "drv:///sample.drv/generic.ppd"),
+  // ships it (MODEL as lpinfo -m names it: "drv:///sample.drv/generic.ppd";
+  // or the path of a PPD file),
   // whose jobs are held: no driver runs, and the document of each job stays
   // as it was sent. Such jobs are never completed: a server with one is no
   // server for Pdfs(), WaitForJobs() or Clear().
