@@ -331,11 +331,8 @@ TEST_F(GuiTest, ThePrinterChosenInTheDialogGetsTheSheetsFitted) {
       // The paper as the driver measures it, to a fraction of a millimetre.
       EXPECT_NEAR(page.width, c.width, 2);
       EXPECT_NEAR(page.height, c.height, 2);
+      ExpectInsidePrintableArea(page, cups->QueuePpd("LaserJet"), c.paper);
       const PrintableArea area = PpdArea(cups->QueuePpd("LaserJet"), c.paper, page.height);
-      EXPECT_GE(page.left, area.left - pixel);
-      EXPECT_LE(page.right, area.right + pixel);
-      EXPECT_GE(page.top, area.top - pixel);
-      EXPECT_LE(page.bottom, area.bottom + pixel);
       // Shrunk no more than the width needs.
       EXPECT_GT(page.right - page.left, area.right - area.left - 2 * pixel);
     }

@@ -152,10 +152,7 @@ TEST_F(PaperTest, EveryPrinterPrintsTheWholeSheet) {
       // A4, whatever the queue's default paper.
       EXPECT_NEAR(page.width, 2100, kPixel);
       EXPECT_NEAR(page.height, 2970, kPixel);
-      EXPECT_GE(page.left, area.left - kPixel);
-      EXPECT_LE(page.right, area.right + kPixel);
-      EXPECT_GE(page.top, area.top - kPixel);
-      EXPECT_LE(page.bottom, area.bottom + kPixel);
+      ExpectInsidePrintableArea(page, cups_->QueuePpd(c.queue), "A4");
     }
     std::ifstream in(sent, std::ios::binary);
     const bool same_bytes = std::string(std::istreambuf_iterator<char>(in), {}) == designed_;
@@ -188,44 +185,32 @@ TEST_F(PaperTest, EveryPrinterPrintsTheWholeSheet) {
   }
 }
 
-// A paper chosen instead of A4 (here saved with the queue by lpoptions) is
-// the one asked for, and the sheets fit its area: Letter is shorter than A4.
-TEST_F(PaperTest, ASavedPaperIsKeptAndFitted) {
+// Letter instead of A4, the sheets fitted into its area: a paper saved for
+// the queue with lpoptions is asked for by its name; a printer whose paper
+// list has no A4 keeps its own default paper, as before jobs asked for one.
+TEST_F(PaperTest, AnotherPaperGetsTheSheetsFitted) {
   // As lpoptions -p Generic -o media=na_letter_8.5x11in saves it for the
   // user.
   std::filesystem::create_directories(dir_.path() / ".cups");
   std::ofstream(dir_.path() / ".cups/lpoptions") << "Dest Generic media=na_letter_8.5x11in\n";
-  const std::filesystem::path sent = PrintAndTakeDocument("LayoutIden=quirena", "Generic");
-  EXPECT_EQ(cups_->LastJobAttribute("media"), "na_letter_8.5x11in");
-  for (const PdfInk& page : PdfInkBoxes(sent)) {
-    EXPECT_NEAR(page.width, 2159, kPixel);
-    EXPECT_NEAR(page.height, 2794, kPixel);
-    const PrintableArea area = PpdArea(cups_->QueuePpd("Generic"), "Letter", page.height);
-    EXPECT_GE(page.left, area.left - kPixel);
-    EXPECT_LE(page.right, area.right + kPixel);
-    EXPECT_GE(page.top, area.top - kPixel);
-    EXPECT_LE(page.bottom, area.bottom + kPixel);
-  }
-}
-
-// A printer whose paper list has no A4 keeps its own default paper, as
-// before jobs asked for one, and the sheets are fitted onto that.
-TEST_F(PaperTest, APrinterWithoutA4KeepsItsOwnPaper) {
   std::ifstream in(SourceDir() / "tests/cups/wide-margins.ppd");
-  std::string ppd;
+  std::string letter_only;
   for (std::string line; std::getline(in, line);)
-    if (line.find(" A4/") == std::string::npos) ppd += line + "\n";
-  cups_->AddHeldQueue("LetterOnly", dir_.Write("letter-only.ppd", ppd).string());
-  const std::filesystem::path sent = PrintAndTakeDocument("LayoutIden=quirena", "LetterOnly");
-  EXPECT_EQ(cups_->LastJobAttribute("media"), "");
-  for (const PdfInk& page : PdfInkBoxes(sent)) {
-    EXPECT_NEAR(page.width, 2159, kPixel);
-    EXPECT_NEAR(page.height, 2794, kPixel);
-    const PrintableArea area = PpdArea(cups_->QueuePpd("LetterOnly"), "Letter", page.height);
-    EXPECT_GE(page.left, area.left - kPixel);
-    EXPECT_LE(page.right, area.right + kPixel);
-    EXPECT_GE(page.top, area.top - kPixel);
-    EXPECT_LE(page.bottom, area.bottom + kPixel);
+    if (line.find(" A4/") == std::string::npos) letter_only += line + "\n";
+  cups_->AddHeldQueue("LetterOnly", dir_.Write("letter-only.ppd", letter_only).string());
+  struct Case {
+    const char* queue;
+    const char* media;  // empty: none asked for, the printer's own
+  };
+  for (const Case& c : {Case{"Generic", "na_letter_8.5x11in"}, Case{"LetterOnly", ""}}) {
+    SCOPED_TRACE(c.queue);
+    const std::filesystem::path sent = PrintAndTakeDocument("LayoutIden=quirena", c.queue);
+    EXPECT_EQ(cups_->LastJobAttribute("media"), c.media);
+    for (const PdfInk& page : PdfInkBoxes(sent)) {
+      EXPECT_NEAR(page.width, 2159, kPixel);
+      EXPECT_NEAR(page.height, 2794, kPixel);
+      ExpectInsidePrintableArea(page, cups_->QueuePpd(c.queue), "Letter");
+    }
   }
 }
 
@@ -256,12 +241,8 @@ TEST(DriverlessPaperTest, ADriverlessPrinterGetsTheSheetFitted) {
   const std::vector<PdfInk> pages = PdfInkBoxes(pdfs.front());
   ASSERT_EQ(pages.size(), 3u);
   for (const PdfInk& page : pages) {
-    const PrintableArea area = PpdArea(ppd, "A4", page.height);
     EXPECT_NEAR(page.width, 2100, kPixel);
-    EXPECT_GE(page.left, area.left - kPixel);
-    EXPECT_LE(page.right, area.right + kPixel);
-    EXPECT_GE(page.top, area.top - kPixel);
-    EXPECT_LE(page.bottom, area.bottom + kPixel);
+    ExpectInsidePrintableArea(page, ppd, "A4");
   }
   // Shrunk to the 186 mm across that the printer prints, not less.
   EXPECT_NEAR(Union(pages).right - Union(pages).left, 2100 - 2 * 120, 2 * kPixel);

@@ -442,6 +442,19 @@ PrintableArea PpdArea(const std::filesystem::path& ppd, const std::string& paper
   throw std::runtime_error(ppd.string() + " declares no area for " + paper);
 }
 
+void ExpectInsidePrintableArea(const PdfInk& page, const std::filesystem::path& ppd,
+                               const std::string& paper) {
+  // One pixel at 300 dpi, and half of one for a line as thin as the device
+  // draws.
+  const double pixel = 254.0 / 300 * 1.5;
+  const PrintableArea area = PpdArea(ppd, paper, page.height);
+  EXPECT_TRUE(page.any);
+  EXPECT_GE(page.left, area.left - pixel);
+  EXPECT_LE(page.right, area.right + pixel);
+  EXPECT_GE(page.top, area.top - pixel);
+  EXPECT_LE(page.bottom, area.bottom + pixel);
+}
+
 Background::Background(const std::vector<std::string>& argv,
                        const std::map<std::string, std::string>& env) {
   std::vector<std::string> args = argv;

@@ -156,6 +156,9 @@ struct PrintableArea {
 // sheet `sheet_height` high laid on the paper from its bottom-left corner.
 PrintableArea PpdArea(const std::filesystem::path& ppd, const std::string& paper,
                       double sheet_height);
+// Expects the page's ink inside that area, to a pixel of PdfInkBoxes.
+void ExpectInsidePrintableArea(const PdfInk& page, const std::filesystem::path& ppd,
+                               const std::string& paper);
 
 // A program running in the background, killed with its children when the
 // handle goes.
