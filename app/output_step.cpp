@@ -5,6 +5,7 @@
 
 #include "danfe/danfe.h"
 #include "danfe/output_choice.h"
+#include "encoding/ascii.h"
 #include "invoice/ini_reader.h"
 #include "platform/pdf/pdf.h"
 #include "platform/print/print_server.h"
@@ -12,15 +13,6 @@
 
 namespace app {
 namespace {
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
 
 // The destinations for the print dialog, from one list. A server that
 // cannot be reached has none, as the dialog has always found it: then there
@@ -50,6 +42,10 @@ void ServerPrinting::Connect() { Server(); }
 
 platform::Printers ServerPrinting::ListPrinters() { return Server().ListPrinters(); }
 
+std::string ServerPrinting::QueueNamed(const std::string& name) {
+  return Server().QueueNamed(name);
+}
+
 void ServerPrinting::Print(const report::Document& document,
                            const platform::PrintRequest& request) {
   platform::PrintServer& server = Server();
@@ -63,7 +59,7 @@ void ServerPrinting::WritePdfFile(const report::Document& document, const std::s
 
 std::string FindPrinter(const std::vector<std::string>& names, const std::string& name) {
   for (const std::string& listed : names)
-    if (SameIgnoringCase(listed, name)) return listed;
+    if (encoding::EqualIgnoringAsciiCase(listed, name)) return listed;
   return {};
 }
 
@@ -116,7 +112,7 @@ void RunOutputStep(const danfe::OutputChoice& output, danfe::Danfe& danfe,
                                  .options = {},
                                  .paper = {}};
   if (output.output == danfe::Output::kPdfCreator) {
-    request.printer = FindPrinter(printing.ListPrinters().names, "PDFCreator");
+    request.printer = printing.QueueNamed("PDFCreator");
     print(request);
     return;
   }

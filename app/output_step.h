@@ -31,6 +31,10 @@ class Printing {
   // Reaches the print server and returns its destinations, as the print
   // dialog lists them, with the default one.
   virtual platform::Printers ListPrinters() = 0;
+  // Reaches the print server and returns its own queue whose whole name
+  // equals `name` without regard to letter case, as the server spells it;
+  // empty when there is none. Looks for no printer on the network.
+  virtual std::string QueueNamed(const std::string& name) = 0;
   // The pages as one job (platform/print/print_job.h), through the same
   // connection; nothing when there are none.
   virtual void Print(const report::Document& document, const platform::PrintRequest& request) = 0;
@@ -48,6 +52,7 @@ class ServerPrinting : public Printing {
   ~ServerPrinting() override;
   void Connect() override;
   platform::Printers ListPrinters() override;
+  std::string QueueNamed(const std::string& name) override;
   void Print(const report::Document& document, const platform::PrintRequest& request) override;
   void WritePdfFile(const report::Document& document, const std::string& path) override;
 

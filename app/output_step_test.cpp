@@ -29,6 +29,10 @@ struct FakePrinting : Printing {
     calls.push_back("printers");
     return {.names = printers, .default_printer = printers.empty() ? "" : printers.front()};
   }
+  std::string QueueNamed(const std::string& name) override {
+    calls.push_back("queue " + name);
+    return FindPrinter(printers, name);
+  }
   void Print(const report::Document& document, const platform::PrintRequest& r) override {
     if (r.printer == removed)
       throw platform::PrintError(platform::PrintError::Kind::kPrinterMissing, r.printer);
@@ -92,7 +96,7 @@ TEST_F(OutputStepTest, DecisionTable) {
     Calls calls;
   };
   const Calls preview = {"pass", "pass", "preview 3 pages"};
-  const Calls pdf_creator = {"pass", "printers", "pass", "print 1-3 on PDFCreator x1 of 3"};
+  const Calls pdf_creator = {"pass", "queue PDFCreator", "pass", "print 1-3 on PDFCreator x1 of 3"};
   const Calls at_once = {"pass", "pass", "connect", "pass", "print 1-3 on default x1 of 3"};
   // The server's list once, for the dialog and the printer chosen in it.
   const Calls dialog = {"pass",     "pass",
@@ -205,7 +209,8 @@ TEST_F(OutputStepTest, LogoThatDoesNotLoadIsSaidOncePerPass) {
   };
   const Case cases[] = {
       {"[Danfe]\nPreview=S\n", {logo, logo, "preview 3 pages"}},
-      {"[Danfe]\nExportar=S\n", {logo, "printers", logo, "print 1-3 on PDFCreator x1 of 3"}},
+      {"[Danfe]\nExportar=S\n",
+       {logo, "queue PDFCreator", logo, "print 1-3 on PDFCreator x1 of 3"}},
       {"[Danfe]\nArquivoPDF=/tmp/a.pdf\n", {logo, logo, "pdf /tmp/a.pdf of 3"}},
       {"[Danfe]\nshowSetup=N\n", {logo, logo, "connect", logo, "print 1-3 on default x1 of 3"}},
       {"",

@@ -45,6 +45,8 @@
   X(ippAddString)               \
   X(ippDelete)                  \
   X(ippFindAttribute)           \
+  X(ippFindNextAttribute)       \
+  X(ippGetString)               \
   X(ippGetInteger)              \
   X(ippLength)                  \
   X(ippNewRequest)              \

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "encoding/ascii.h"
 #include "platform/pdf/pdf.h"
 #include "platform/print/cups_library.h"
 #include "platform/print/paper_fit.h"
@@ -257,7 +258,10 @@ PrintServer::PrintServer() {
   if (!http_) throw PrintError(PrintError::Kind::kCannotConnect, Cups().cupsServer());
   Cups().httpSetTimeout(http_, kPrintServerTimeoutSeconds, GiveUp, &waits_);
   // The probe: any answer at all, even a refusal, shows the server alive.
-  Ipp request(Cups().ippNewRequest(IPP_OP_CUPS_GET_DEFAULT));
+  // It asks for the names of the server's own queues, which libcups gives
+  // without looking for printers on the network (cupsGetDests2 looks, for
+  // up to a quarter of a second where avahi runs).
+  Ipp request(Cups().ippNewRequest(IPP_OP_CUPS_GET_PRINTERS));
   const char* wanted = "printer-name";
   Cups().ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                       nullptr, wanted);
@@ -270,6 +274,12 @@ PrintServer::PrintServer() {
     failure.emplace(PrintError::Kind::kTimedOut, Cups().cupsServer());
   } else {
     Ipp response(Cups().cupsGetResponse(http_, "/"));
+    for (ipp_attribute_t* attribute =
+             Cups().ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME);
+         attribute;
+         attribute = Cups().ippFindNextAttribute(response.get(), "printer-name", IPP_TAG_NAME)) {
+      if (const char* queue = Cups().ippGetString(attribute, 0, nullptr)) queues_.push_back(queue);
+    }
     // Whatever is left of the answer, so that the next request starts clean.
     Cups().httpFlush(http_);
   }
@@ -280,6 +290,12 @@ PrintServer::PrintServer() {
 }
 
 PrintServer::~PrintServer() { Cups().httpClose(http_); }
+
+std::string PrintServer::QueueNamed(std::string_view name) const {
+  for (const std::string& queue : queues_)
+    if (encoding::EqualIgnoringAsciiCase(queue, name)) return queue;
+  return {};
+}
 
 Printers PrintServer::ListPrinters() {
   waits_ = {};

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -61,8 +62,14 @@ class PrintServer {
   PrintServer(const PrintServer&) = delete;
   PrintServer& operator=(const PrintServer&) = delete;
 
-  // The destinations and the default one, from one list.
+  // The destinations and the default one, from one list, with the
+  // driverless printers found on the network: for a person choosing a
+  // printer.
   Printers ListPrinters();
+  // The server's own queue whose whole name equals `name` without regard to
+  // letter case, as the server spells it; empty when there is none. Known
+  // since the connection: no request, and no looking on the network.
+  std::string QueueNamed(std::string_view name) const;
   // Sends the pages as the job and returns once the server has taken it.
   // The job asks for its paper: the one its options name (`media`,
   // `PageSize`), else the one it chose, else the one the destination's saved
@@ -81,6 +88,7 @@ class PrintServer {
  private:
   http_t* http_ = nullptr;
   Waits waits_;
+  std::vector<std::string> queues_;  // the server's own, as the probe found them
 };
 
 }  // namespace platform

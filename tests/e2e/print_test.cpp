@@ -78,6 +78,40 @@ TEST_F(PrintTest, OptionsChooseTheQueue) {
   }
 }
 
+// A print asks the server what it needs and no more, as lp does, and never
+// for the whole list of destinations, which makes libcups look for printers
+// on the network: the queue names (the connection's first answer), the
+// destination, its information, the job, its document, and the job's state,
+// which tells a job the server refused at once from one it took.
+TEST_F(PrintTest, EachPrintAsksOnlyWhatItNeeds) {
+  struct Case {
+    const char* options;
+    std::vector<std::string> operations;
+  };
+  const Case cases[] = {
+      {"Exportar=S\n",
+       {"CUPS-Get-Printers", "Get-Printer-Attributes", "Get-Printer-Attributes", "Create-Job",
+        "Send-Document", "Get-Job-Attributes"}},
+      {"showSetup=N\n",
+       {"CUPS-Get-Printers", "CUPS-Get-Default", "Get-Printer-Attributes", "Create-Job",
+        "Send-Document", "Get-Job-Attributes"}},
+  };
+  for (const Case& c : cases) {
+    cups().Clear();
+    cups().ForgetOperations();
+    const Result r = Danfe(Invoice(3, c.options));
+    EXPECT_EQ(r.status, 0) << r.err;
+    // The server logs a request once it has answered it: the last line may
+    // come a moment after the program ended.
+    std::vector<std::string> operations = cups().Operations();
+    for (int i = 0; i < 50 && operations.size() < c.operations.size(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      operations = cups().Operations();
+    }
+    EXPECT_EQ(operations, c.operations) << c.options;
+  }
+}
+
 // The sheet label counts the sheets the report really has: 27 item rows
 // fit on one sheet.
 TEST_F(PrintTest, SheetLabelsShowTheRealCount) {

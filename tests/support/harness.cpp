@@ -199,6 +199,26 @@ void PrivateCups::AddHeldQueue(const std::string& name, const std::string& model
   if (added.status != 0) throw std::runtime_error("queue " + name + ": " + added.err);
 }
 
+std::vector<std::string> PrivateCups::Operations() const {
+  // A line ends in the operation and its status:
+  //   localhost - - [date] "POST / HTTP/1.1" 200 150 CUPS-Get-Printers successful-ok
+  std::ifstream log(dir_.path() / "log/access_log");
+  std::vector<std::string> operations;
+  for (std::string line; std::getline(log, line);) {
+    const size_t status = line.rfind(' ');
+    if (status == std::string::npos || status == 0) continue;
+    const size_t operation = line.rfind(' ', status - 1);
+    if (operation == std::string::npos) continue;
+    const std::string name = line.substr(operation + 1, status - operation - 1);
+    if (name != "-") operations.push_back(name);
+  }
+  return operations;
+}
+
+void PrivateCups::ForgetOperations() const {
+  std::ofstream(dir_.path() / "log/access_log", std::ios::trunc);
+}
+
 std::string PrivateCups::LastJobDocument() const {
   const std::string id = LastJobAttribute("job-id");
   if (id.empty()) throw std::runtime_error("the server has no job");

@@ -81,6 +81,11 @@ class PrivateCups {
   // job does not have it); what the print system itself was told.
   std::string LastJobAttribute(const std::string& attribute) const;
 
+  // The IPP operations the server answered since ForgetOperations, in
+  // order, as its access log names them ("Create-Job").
+  std::vector<std::string> Operations() const;
+  void ForgetOperations() const;
+
   // A queue on file:/dev/null made from a driver description as Debian
   // ships it (MODEL as lpinfo -m names it: "drv:///sample.drv/generic.ppd";
   // or the path of a PPD file),
