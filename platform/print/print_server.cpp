@@ -380,6 +380,10 @@ void PrintServer::Print(const report::Document& document, const PrintJob& job) {
     cancel_and_throw(RequestFailure(waits_, PrintError::Kind::kJobRefused, name, false));
   }
 
+  // The job's state, the one request lp does not make: Send-Document is
+  // answered as a success for a job that the server has already ended (an
+  // administrator, a policy, a printer's error policy acting at once), and
+  // the run reports such a job as not printed rather than as printed.
   Ipp request(Cups().ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES));
   Cups().ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr,
                       ("ipp://localhost/jobs/" + std::to_string(id)).c_str());
