@@ -33,6 +33,11 @@ bool WindowOnScreen(Display* display) {
   return shown;
 }
 
+// A window that went away between the query of the tree and the look at
+// its attributes is simply not on the screen; Xlib's own handler would end
+// the program.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,6 +51,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "window_start: no X server on DISPLAY\n");
     return 1;
   }
+  XSetErrorHandler(IgnoreError);
   for (int run = 0; run < runs; ++run) {
     while (WindowOnScreen(display)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const auto start = std::chrono::steady_clock::now();
