@@ -1,9 +1,11 @@
 // The DANFE's own costs, with the installed fonts: the fill steps, one report
-// pass and the PDF of one page, for invoices of 25, 1000 and 100000 items.
+// pass, the PDF of one page and the ink of every sheet, for invoices of 25,
+// 1000 and 100000 items.
 // Every third item's description wraps over several lines of the grid.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "danfe/danfe.h"
@@ -81,9 +83,25 @@ void BM_PdfPage(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 
+// The ink of every sheet, which a print job to a printer with margins looks
+// at to fit the sheets into them.
+void BM_InkBox(benchmark::State& state) {
+  const int items = static_cast<int>(state.range(0));
+  const invoice::IniFile data = Invoice(items);
+  danfe::Danfe danfe(Fonts());
+  danfe.Fill(data);
+  const report::Document document = danfe.report().Run();
+  for (auto _ : state) {
+    const std::optional<report::Box> ink = platform::InkBox(document);
+    benchmark::DoNotOptimize(ink);
+  }
+  state.counters["pages"] = static_cast<double>(document.pages.size());
+}
+
 BENCHMARK(BM_Fill)->Arg(25)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportPass)->Arg(25)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PdfPage)->Arg(25)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InkBox)->Arg(25)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
