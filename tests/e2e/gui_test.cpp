@@ -465,20 +465,28 @@ TEST_F(GuiTest, PreviewPrinterSetup) {
   std::vector<std::string> failures;
   std::vector<platform::PrintRequest> printed;
   platform::RunPreview(
-      Pages(2),
-      {.print = [&](const platform::PrintRequest& request) { printed.push_back(request); },
-       .save_pdf = [](const std::string&) { ADD_FAILURE() << "saved"; },
-       .dialog_printer =
-           [&] {
-             if (asked++ == 0) return std::string("PDFCreator");
-             throw std::runtime_error("no default printer");
-           },
-       .show_failure = [&](const std::exception& e) { failures.push_back(e.what()); }});
+      Pages(2), {.print =
+                     [&](const platform::PrintRequest& request) {
+                       printed.push_back(request);
+                       // As the program prints the preview's sheets.
+                       platform::PrintServer server;
+                       platform::PrintDocument(server, Pages(2), request);
+                     },
+                 .save_pdf = [](const std::string&) { ADD_FAILURE() << "saved"; },
+                 .dialog_printer =
+                     [&] {
+                       if (asked++ == 0) return std::string("PDFCreator");
+                       throw std::runtime_error("no default printer");
+                     },
+                 .show_failure = [&](const std::exception& e) { failures.push_back(e.what()); }});
   EXPECT_EQ(opened_on, "PDFCreator");
   EXPECT_EQ(failures, std::vector<std::string>{"no default printer"});
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_EQ(printed[0].printer, "PDFCreator");
   EXPECT_FALSE(printed[0].paper);
+  // The job the server took asks for A4.
+  EXPECT_EQ(cups->LastJobAttribute("media"), "iso_a4_210x297mm");
+  EXPECT_EQ(cups->Pdfs("PDFCreator").size(), 1u);
 }
 
 }  // namespace
