@@ -7,6 +7,7 @@
 
 #include "danfe/barcode.h"
 #include "danfe/variants.h"
+#include "encoding/ascii.h"
 #include "encoding/utf8.h"
 #include "invoice/format.h"
 #include "invoice/ini_reader.h"
@@ -98,10 +99,7 @@ constexpr std::int64_t kShownInstallments = 1000;
 // for any other name.
 std::int64_t InstallmentNumber(std::string_view name) {
   if (name.size() < 5 || name.size() > 14) return 0;
-  for (size_t i = 0; i < 4; ++i) {
-    const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] + 32) : name[i];
-    if (c != "dup="[i]) return 0;
-  }
+  if (!encoding::EqualIgnoringAsciiCase(name.substr(0, 4), "dup=")) return 0;
   if (name[4] == '0') return 0;
   std::int64_t n = 0;
   for (char c : name.substr(4)) {

@@ -16,6 +16,7 @@
 #include <tuple>
 #include <utility>
 
+#include "encoding/ascii.h"
 #include "encoding/utf8.h"
 #include "platform/pdf/fontconfig_library.h"
 
@@ -525,9 +526,9 @@ namespace {
 
 bool EndsWithFontSuffix(std::string_view path) {
   if (path.size() < 4) return false;
-  std::string suffix(path.substr(path.size() - 4));
-  for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return suffix == ".ttf" || suffix == ".otf";
+  const std::string_view suffix = path.substr(path.size() - 4);
+  return encoding::EqualIgnoringAsciiCase(suffix, ".ttf") ||
+         encoding::EqualIgnoringAsciiCase(suffix, ".otf");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "encoding/ascii.h"
 #include "platform/pictures/raster.h"
 
 namespace platform {
@@ -14,11 +15,6 @@ namespace {
 constexpr std::uintmax_t kMaxFileBytes = 64 * 1024 * 1024;
 
 constexpr const char* kKnown[] = {"bmp", "ico", "jpg", "jpeg", "gif", "wmf", "emf"};
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return s;
-}
 
 std::optional<report::RgbaImage> Decode(const std::string& bytes, const std::string& extension,
                                         const MetafileReader& metafiles) {
@@ -31,7 +27,8 @@ std::optional<report::RgbaImage> Decode(const std::string& bytes, const std::str
 report::Picture DecodePicture(const std::string& bytes, const std::string& name,
                               const MetafileReader& metafiles) {
   const size_t dot = name.rfind('.');
-  const std::string extension = dot == std::string::npos ? "" : Lower(name.substr(dot + 1));
+  const std::string extension =
+      dot == std::string::npos ? "" : encoding::AsciiLower(name.substr(dot + 1));
   if (!extension.empty() && std::none_of(std::begin(kKnown), std::end(kKnown),
                                          [&](const char* k) { return extension == k; })) {
     throw PictureError("unsupported picture type: " + name);
