@@ -92,7 +92,7 @@ void BM_InkBox(benchmark::State& state) {
   danfe.Fill(data);
   const report::Document document = danfe.report().Run();
   for (auto _ : state) {
-    const std::optional<report::Box> ink = platform::InkBox(document);
+    std::optional<report::Box> ink = platform::InkBox(document);
     benchmark::DoNotOptimize(ink);
   }
   state.counters["pages"] = static_cast<double>(document.pages.size());
