@@ -299,7 +299,8 @@ TEST(TrueTypeFont, ReadsTheDescriptorValues) {
 TEST(TrueTypeFont, OutlineBoxIsTheOutlineQtDraws) {
   StartQt();
   for (bool bold : {false, true}) {
-    const FontFace& file = FontFaceOf({.bold = bold});
+    const report::FontSpec font{.bold = bold};
+    const FontFace& file = FontFaceOf(font);
     const QtFace& face = FaceOf(file);
     for (const char32_t c : {U'A', U'g', U'Ç', U'É', U'j', U'_', U'|', U'€'}) {
       SCOPED_TRACE(static_cast<unsigned>(c));
