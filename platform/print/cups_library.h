@@ -22,7 +22,7 @@
   X(cupsFreeOptions)            \
   X(cupsGetDefault2)            \
   X(cupsGetDest)                \
-  X(cupsGetDestMediaBySize)     \
+  X(cupsGetDestMediaByIndex)    \
   X(cupsGetDestMediaCount)      \
   X(cupsGetDestMediaDefault)    \
   X(cupsGetDests2)              \

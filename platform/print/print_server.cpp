@@ -1,6 +1,8 @@
 #include "platform/print/print_server.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <span>
@@ -218,6 +220,48 @@ struct JobPaper {
 // paper list lacks the pages' own keeps its default paper, as it did
 // before jobs asked for one. No request: the destination's information
 // holds its paper list.
+// Two paper sizes this close are the same paper, as the print system
+// matches them (hundredths of a millimetre).
+constexpr int kSamePaperHundredths = 50;
+
+// The destination's own entries for the paper of that size, with the
+// largest margin of any of them on each side: a job that names the paper
+// without asking for borderless printing gets at least that area. Read from
+// the destination's paper list itself: for a size the list lacks to the
+// hundredth, libcups 2.4.10 makes up an entry of its own, with margins that
+// the printer never declared.
+std::optional<cups_size_t> DeclaredPaper(http_t* http, cups_dest_t& dest, cups_dinfo_t* info,
+                                         const PaperSize& size) {
+  const int width = Hundredths(size.width);
+  const int length = Hundredths(size.length);
+  std::optional<cups_size_t> found;
+  const int count = Cups().cupsGetDestMediaCount(http, &dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
+  for (int i = 0; i < count; ++i) {
+    cups_size_t entry{};
+    if (!Cups().cupsGetDestMediaByIndex(http, &dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &entry) ||
+        std::abs(entry.width - width) > kSamePaperHundredths ||
+        std::abs(entry.length - length) > kSamePaperHundredths) {
+      continue;
+    }
+    if (!found) {
+      found = entry;
+      continue;
+    }
+    found->left = std::max(found->left, entry.left);
+    found->right = std::max(found->right, entry.right);
+    found->top = std::max(found->top, entry.top);
+    found->bottom = std::max(found->bottom, entry.bottom);
+  }
+  return found;
+}
+
+// The paper: the one an option of the job names, else the one chosen in the
+// print dialog, else the one the destination's saved options name, else
+// the pages' own. A chosen size and the pages' own are asked for by name,
+// so that the queue's default paper does not decide; but a printer whose
+// paper list lacks the pages' own keeps its default paper, as it did
+// before jobs asked for one. No request: the destination's information
+// holds its paper list.
 JobPaper ChoosePaper(http_t* http, cups_dest_t& dest, cups_dinfo_t* info, const Options& options,
                      const std::optional<PaperSize>& chosen, const PaperSize& own) {
   const char* named = PaperOption(options);
@@ -230,13 +274,10 @@ JobPaper ChoosePaper(http_t* http, cups_dest_t& dest, cups_dinfo_t* info, const 
     size = chosen.value_or(own);
   }
   JobPaper paper;
-  cups_size_t declared{};
-  if (size && Cups().cupsGetDestMediaBySize(http, &dest, info, Hundredths(size->width),
-                                            Hundredths(size->length), CUPS_MEDIA_FLAGS_DEFAULT,
-                                            &declared)) {
-    paper.declared = declared;
-  } else if (!named && !chosen &&
-             Cups().cupsGetDestMediaCount(http, &dest, info, CUPS_MEDIA_FLAGS_DEFAULT) > 0) {
+  if (size) paper.declared = DeclaredPaper(http, dest, info, *size);
+  if (!paper.declared && !named && !chosen &&
+      Cups().cupsGetDestMediaCount(http, &dest, info, CUPS_MEDIA_FLAGS_DEFAULT) > 0) {
+    cups_size_t declared{};
     if (Cups().cupsGetDestMediaDefault(http, &dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &declared))
       paper.declared = declared;
     return paper;
