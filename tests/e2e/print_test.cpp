@@ -81,9 +81,14 @@ TEST_F(PrintTest, OptionsChooseTheQueue) {
 // A print asks the server what it needs and no more, as lp does, and never
 // for the whole list of destinations, which makes libcups look for printers
 // on the network: the queue names (the connection's first answer), the
-// destination, its information, the job, its document, and the job's state,
-// which tells a job the server refused at once from one it took.
-TEST_F(PrintTest, EachPrintAsksOnlyWhatItNeeds) {
+// destination, its information, the job, its document, and the job's state.
+// The queues hold their jobs, so that no driver's requests mix with the
+// program's.
+TEST(RequestTest, EachPrintAsksOnlyWhatItNeeds) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a private cupsd needs root";
+  const PrivateCups cups({}, "");
+  cups.AddHeldQueue("PDFCreator", "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd");
+  cups.AddHeldQueue("Default", "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd", /*make_default=*/true);
   struct Case {
     const char* options;
     std::vector<std::string> operations;
@@ -96,17 +101,19 @@ TEST_F(PrintTest, EachPrintAsksOnlyWhatItNeeds) {
        {"CUPS-Get-Printers", "CUPS-Get-Default", "Get-Printer-Attributes", "Create-Job",
         "Send-Document", "Get-Job-Attributes"}},
   };
+  const TempDir dir;
   for (const Case& c : cases) {
-    cups().Clear();
-    cups().ForgetOperations();
-    const Result r = Danfe(Invoice(3, c.options));
+    cups.ForgetOperations();
+    const auto file = dir.Write("nota.ini", Invoice(3, c.options));
+    const Result r =
+        Exec({DanfeBinary(), file.string()}, {{"CUPS_SERVER", cups.server()}, {"DISPLAY", ""}});
     EXPECT_EQ(r.status, 0) << r.err;
     // The server logs a request once it has answered it: the last line may
     // come a moment after the program ended.
-    std::vector<std::string> operations = cups().Operations();
+    std::vector<std::string> operations = cups.Operations();
     for (int i = 0; i < 50 && operations.size() < c.operations.size(); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      operations = cups().Operations();
+      operations = cups.Operations();
     }
     EXPECT_EQ(operations, c.operations) << c.options;
   }
