@@ -14,7 +14,6 @@
 #include <QPrintEngine>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
@@ -132,13 +131,12 @@ bool RunPrintDialog(PrintRequest& request, int pages,
     request.last_page = 0;
   }
   request.options = DialogOptions(printer);
-  // Another paper, chosen in the printer's Properties, is asked for by its
-  // size. Qt's dialog puts the chosen printer's default paper in place of
-  // ours when the person changes printers: that paper is no choice, and the
-  // job asks for A4 (or, on a printer without A4, leaves the paper to it).
+  // The paper the dialog ended on, by its size, when it is not A4: one
+  // chosen in the printer's Properties, or the printer's default one, which
+  // Qt's dialog puts in place of ours when the person changes printers (the
+  // print tells the two apart: PrintRequest::paper).
   const QPageSize paper = printer.pageLayout().pageSize();
-  if (paper.isEquivalentTo(QPageSize(QPageSize::A4)) ||
-      paper.isEquivalentTo(QPrinterInfo(printer).defaultPageSize())) {
+  if (paper.isEquivalentTo(QPageSize(QPageSize::A4))) {
     request.paper.reset();
   } else {
     const QSizeF mm = paper.size(QPageSize::Millimeter);

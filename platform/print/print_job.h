@@ -59,7 +59,9 @@ struct PrintRequest {
   // What the print dialog chose beyond printer, copies and range: sides,
   // colour mode, collation, paper source, the printer's own properties.
   PrintOptions options;
-  // The paper chosen in the print dialog; none: the sheets' own, A4.
+  // The paper the print dialog ended on; none: the sheets' own, A4. The
+  // destination's default paper is no choice: Qt's dialog shows it when the
+  // person picks the printer, and the job then asks for A4 all the same.
   std::optional<PaperSize> paper;
 };
 

@@ -263,7 +263,17 @@ std::optional<cups_size_t> DeclaredPaper(http_t* http, cups_dest_t& dest, cups_d
 // before jobs asked for one. No request: the destination's information
 // holds its paper list.
 JobPaper ChoosePaper(http_t* http, cups_dest_t& dest, cups_dinfo_t* info, const Options& options,
-                     const std::optional<PaperSize>& chosen, const PaperSize& own) {
+                     std::optional<PaperSize> chosen, const PaperSize& own) {
+  // Qt's print dialog shows the printer's default paper when the person
+  // picks the printer: that paper is no choice.
+  if (chosen) {
+    cups_size_t printers{};
+    if (Cups().cupsGetDestMediaDefault(http, &dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &printers) &&
+        std::abs(printers.width - Hundredths(chosen->width)) <= kSamePaperHundredths &&
+        std::abs(printers.length - Hundredths(chosen->length)) <= kSamePaperHundredths) {
+      chosen.reset();
+    }
+  }
   const char* named = PaperOption(options);
   if (!named && !chosen) named = SavedPaperOption(dest);
   std::optional<PaperSize> size;

@@ -34,7 +34,8 @@ struct PrintJob {
   std::string job_name;
   int copies = 1;
   PrintOptions options;  // these win over the destination's saved options
-  // The paper chosen in a print dialog; none: the pages' own size (A4).
+  // The paper a print dialog ended on; none: the pages' own size (A4). The
+  // destination's default paper is no choice (PrintRequest::paper).
   std::optional<PaperSize> paper;
 };
 
