@@ -30,6 +30,12 @@
 #include "platform/gui/printing.h"
 #include "tests/support/harness.h"
 
+// Qt's print dialog, on a queue made from one of hpcups' driver
+// descriptions, loses option lists that libcups made for it (cupsAddOption,
+// called from libcups and Qt, whose frames the leak checker cannot walk).
+// This program's own option lists are checked in the program's runs.
+extern "C" const char* __lsan_default_suppressions() { return "leak:cupsAddOption\n"; }
+
 namespace e2e {
 namespace {
 
@@ -304,7 +310,7 @@ TEST_F(GuiTest, ThePrinterChosenInTheDialogGetsTheSheetsFitted) {
           EXPECT_NE(papers, nullptr);
           if (papers) {
             for (int i = 0; i < papers->count(); ++i)
-              if (papers->itemData(i).value<QPageSize>().isEquivalentTo(QPageSize(c.chosen)))
+              if (papers->itemData(i).value<QPageSize>().key() == QPageSize(c.chosen).key())
                 papers->setCurrentIndex(i);
           }
           if (auto* properties_dialog = qobject_cast<QDialog*>(properties))
