@@ -99,8 +99,8 @@ bool RunPrintDialog(PrintRequest& request, int pages,
                     const std::function<std::string()>& printer_name) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setPrinterName(QString::fromStdString(printer_name()));
-  // The dialog's paper is A4, the sheets' own, unless the person chose
-  // another (then also the next time the preview's printer setup opens).
+  // The dialog opens on A4, the sheets' own paper, or on the paper the
+  // preview's printer setup ended on the last time.
   printer.setPageSize(request.paper
                           ? QPageSize(QSizeF(request.paper->width.mm(), request.paper->length.mm()),
                                       QPageSize::Millimeter)

@@ -146,9 +146,7 @@ TEST_F(Output, PdfTextSitsWhereTheLayoutPutIt) {
 TEST_F(Output, InkBoxIsWhatReachesPaperAndAPlacementMovesIt) {
   const std::optional<report::Box> ink = InkBox(doc_);
   ASSERT_TRUE(ink);
-  // One pixel at 300 dpi, and half of one for a line as thin as the device
-  // draws.
-  const double pixel = 254.0 / 300 * 1.5;
+  const double pixel = e2e::kInkTolerance;
   const auto rendered = [&](const std::string& name, const std::optional<Placement>& placement) {
     const fs::path pdf = dir_ / name;
     std::ofstream(pdf, std::ios::binary) << PdfBytes(doc_, placement);

@@ -74,8 +74,7 @@ class Options {
   void Add(const std::string& name, const std::string& value) {
     count_ = Cups().cupsAddOption(name.c_str(), value.c_str(), count_, &options_);
   }
-  const char* Get(const char* name) const { return Cups().cupsGetOption(name, count_, options_); }
-  bool Has(const char* name) const { return Get(name); }
+  bool Has(const char* name) const { return Cups().cupsGetOption(name, count_, options_); }
   int count() const { return count_; }
   cups_option_t* get() const { return options_; }
 
@@ -188,15 +187,11 @@ const pwg_media_t* MediaNamed(const char* name) {
   return Cups().pwgMediaForLegacy(name);
 }
 
-const char* PaperOption(const Options& options) {
-  if (const char* media = options.Get("media")) return media;
-  return options.Get("PageSize");
-}
-
-const char* SavedPaperOption(const cups_dest_t& dest) {
-  if (const char* media = Cups().cupsGetOption("media", dest.num_options, dest.options))
-    return media;
-  return Cups().cupsGetOption("PageSize", dest.num_options, dest.options);
+// The paper that options name, by `media` or else `PageSize`; null when
+// they name none.
+const char* PaperOption(int count, cups_option_t* options) {
+  if (const char* media = Cups().cupsGetOption("media", count, options)) return media;
+  return Cups().cupsGetOption("PageSize", count, options);
 }
 
 bool IsPaperOption(const char* name) {
@@ -213,16 +208,12 @@ struct JobPaper {
   std::optional<cups_size_t> declared;
 };
 
-// The paper: the one an option of the job names, else the one chosen in the
-// print dialog, else the one the destination's saved options name, else
-// the pages' own. A chosen size and the pages' own are asked for by name,
-// so that the queue's default paper does not decide; but a printer whose
-// paper list lacks the pages' own keeps its default paper, as it did
-// before jobs asked for one. No request: the destination's information
-// holds its paper list.
-// Two paper sizes this close are the same paper, as the print system
-// matches them (hundredths of a millimetre).
-constexpr int kSamePaperHundredths = 50;
+// Whether a paper the destination declares is one of that size.
+bool SameSize(const cups_size_t& declared, const PaperSize& size) {
+  const int within = Hundredths(kSamePaper);
+  return std::abs(declared.width - Hundredths(size.width)) <= within &&
+         std::abs(declared.length - Hundredths(size.length)) <= within;
+}
 
 // The destination's own entries for the paper of that size, with the
 // largest margin of any of them on each side: a job that names the paper
@@ -232,15 +223,12 @@ constexpr int kSamePaperHundredths = 50;
 // the printer never declared.
 std::optional<cups_size_t> DeclaredPaper(http_t* http, cups_dest_t& dest, cups_dinfo_t* info,
                                          const PaperSize& size) {
-  const int width = Hundredths(size.width);
-  const int length = Hundredths(size.length);
   std::optional<cups_size_t> found;
   const int count = Cups().cupsGetDestMediaCount(http, &dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
   for (int i = 0; i < count; ++i) {
     cups_size_t entry{};
     if (!Cups().cupsGetDestMediaByIndex(http, &dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &entry) ||
-        std::abs(entry.width - width) > kSamePaperHundredths ||
-        std::abs(entry.length - length) > kSamePaperHundredths) {
+        !SameSize(entry, size)) {
       continue;
     }
     if (!found) {
@@ -269,13 +257,12 @@ JobPaper ChoosePaper(http_t* http, cups_dest_t& dest, cups_dinfo_t* info, const 
   if (chosen) {
     cups_size_t printers{};
     if (Cups().cupsGetDestMediaDefault(http, &dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &printers) &&
-        std::abs(printers.width - Hundredths(chosen->width)) <= kSamePaperHundredths &&
-        std::abs(printers.length - Hundredths(chosen->length)) <= kSamePaperHundredths) {
+        SameSize(printers, *chosen)) {
       chosen.reset();
     }
   }
-  const char* named = PaperOption(options);
-  if (!named && !chosen) named = SavedPaperOption(dest);
+  const char* named = PaperOption(options.count(), options.get());
+  if (!named && !chosen) named = PaperOption(dest.num_options, dest.options);
   std::optional<PaperSize> size;
   if (named) {
     if (const pwg_media_t* media = MediaNamed(named))

@@ -332,7 +332,7 @@ TEST_F(GuiTest, ThePrinterChosenInTheDialogGetsTheSheetsFitted) {
     const std::filesystem::path sent = dir_.Write("sent.pdf", cups->LastJobDocument());
     const std::vector<PdfInk> pages = PdfInkBoxes(sent);
     ASSERT_EQ(pages.size(), 2u);
-    const double pixel = 254.0 / 300 * 1.5;
+    const double pixel = kInkTolerance;
     for (const PdfInk& page : pages) {
       // The paper as the driver measures it, to a fraction of a millimetre.
       EXPECT_NEAR(page.width, c.width, 2);

@@ -19,9 +19,7 @@
 namespace e2e {
 namespace {
 
-// One pixel of the 300 dpi pictures, and a little for a line as thin as the
-// device draws it.
-constexpr double kPixel = 254.0 / 300 * 1.5;
+constexpr double kPixel = kInkTolerance;
 
 // The example invoice (30 items) with the [Danfe] options given
 // and the longest additional data the NF-e allows, so that its box reaches

@@ -464,9 +464,7 @@ PrintableArea PpdArea(const std::filesystem::path& ppd, const std::string& paper
 
 void ExpectInsidePrintableArea(const PdfInk& page, const std::filesystem::path& ppd,
                                const std::string& paper) {
-  // One pixel at 300 dpi, and half of one for a line as thin as the device
-  // draws.
-  const double pixel = 254.0 / 300 * 1.5;
+  const double pixel = kInkTolerance;
   const PrintableArea area = PpdArea(ppd, paper, page.height);
   EXPECT_TRUE(page.any);
   EXPECT_GE(page.left, area.left - pixel);

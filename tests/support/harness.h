@@ -150,6 +150,10 @@ struct PdfInk {
   double left = 0, top = 0, right = 0, bottom = 0;
 };
 std::vector<PdfInk> PdfInkBoxes(const std::filesystem::path& pdf, int dpi = 300);
+// How far PdfInkBoxes at 300 dpi may be from the truth: one pixel, and half
+// of one for a line as thin as the device draws it, in tenths of a
+// millimetre.
+inline constexpr double kInkTolerance = 254.0 / 300 * 1.5;
 
 // A printable area, in tenths of a millimetre from the sheet's top-left
 // corner.
