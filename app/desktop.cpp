@@ -83,13 +83,10 @@ DesktopModule& Desktop::WithWindows(std::string_view option) {
   return module;
 }
 
-std::optional<platform::PrintRequest> Desktop::RunPrintDialog(
-    int pages, const std::function<std::string()>& printer, std::string_view option) {
-  DesktopModule& module = WithWindows(option);
-  // The print server's list is fetched while the module starts the GUI,
-  // which takes as long; the dialog waits for it only where it needs it.
-  std::future<std::string> name = std::async(std::launch::async, printer);
-  return module.RunPrintDialog(pages, [&name] { return name.get(); });
+std::optional<platform::PrintRequest> Desktop::RunPrintDialog(int pages,
+                                                              platform::PrinterCatalog& printers,
+                                                              std::string_view option) {
+  return WithWindows(option).RunPrintDialog(pages, printers);
 }
 
 void Desktop::RunPreview(const report::Document& document, PreviewCommands commands,

@@ -59,12 +59,10 @@ class Desktop {
   void Show(const Message& message);
   // After a failed step: the empty main window until the user closes it.
   void KeepMainWindowOpen();
-  // The print dialog for `pages` pages, asked for by the data file's
-  // `option`, on the printer that `printer` gives once there is a window to
-  // show it in; see DesktopModule::RunPrintDialog. `printer` runs on a
-  // thread of its own while the GUI starts.
+  // The print dialog for `pages` pages on the printers of `printers`, asked
+  // for by the data file's `option`; see DesktopModule::RunPrintDialog.
   std::optional<platform::PrintRequest> RunPrintDialog(int pages,
-                                                       const std::function<std::string()>& printer,
+                                                       platform::PrinterCatalog& printers,
                                                        std::string_view option);
   // The preview of `document`, asked for by `option`; a failed command of
   // the window is shown in a message box (`commands.failed` is set here).

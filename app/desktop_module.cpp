@@ -3,6 +3,7 @@
 #include "app/desktop_module.h"
 
 #include "platform/gui/desktop.h"
+#include "platform/gui/print_dialog.h"
 #include "platform/gui/printing.h"
 
 namespace app {
@@ -21,17 +22,17 @@ class QtDesktop : public DesktopModule {
     platform::ShowMainWindowUntilClosed();
   }
   std::optional<platform::PrintRequest> RunPrintDialog(
-      int pages, const std::function<std::string()>& printer) override {
+      int pages, platform::PrinterCatalog& printers) override {
     platform::StartApplication();
     platform::PrintRequest request;
-    if (!platform::RunPrintDialog(request, pages, printer)) return std::nullopt;
+    if (!platform::RunPrintDialog(request, pages, printers)) return std::nullopt;
     return request;
   }
   void RunPreview(const report::Document& document, const PreviewCommands& commands) override {
     platform::StartApplication();
     platform::RunPreview(document, {.print = commands.print,
                                     .save_pdf = commands.save_pdf,
-                                    .dialog_printer = commands.dialog_printer,
+                                    .printers = commands.printers,
                                     .show_failure = commands.failed});
   }
 };

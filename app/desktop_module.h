@@ -7,6 +7,7 @@
 
 #include "app/messages.h"
 #include "platform/print/print_job.h"
+#include "platform/print/printer_catalog.h"
 #include "report/page.h"
 #include "report/picture.h"
 
@@ -19,8 +20,8 @@ struct PreviewCommands {
   std::function<void(const platform::PrintRequest&)> print;
   // Save PDF, with the path the user chose (UTF-8).
   std::function<void(const std::string&)> save_pdf;
-  // The printer that the window's printer setup opens on.
-  std::function<std::string()> dialog_printer;
+  // What the window's printer setup lists and offers.
+  platform::PrinterCatalog* printers = nullptr;
   // A command of the window failed (printing, printer setup, saving a
   // PDF); the window stays open.
   std::function<void(const std::exception&)> failed;
@@ -49,15 +50,13 @@ class DesktopModule {
   virtual void ShowMessage(const Message& message) = 0;
   // The main window "DANFE", empty, until the user closes it.
   virtual void ShowMainWindowUntilClosed() = 0;
-  // The print dialog "Imprimir DANFE" on the printer that `printer` gives
-  // (the default one), page range 1..pages preset to all of it. On OK the
-  // user's choices (all pages: 0 and 0; the dialog's and the printer
-  // properties' options as print-system options); empty on Cancel.
-  // `printer` is called once, before the dialog shows, as late as the
-  // dialog allows, so that the print server can answer while the GUI
-  // starts; what it throws comes out of this call.
+  // The print dialog "Imprimir DANFE" on the printers of `printers`,
+  // opening on the default one (platform/gui/print_dialog.h), page range
+  // 1..pages preset to all of it. On OK the user's choices (all pages: 0
+  // and 0; the dialog's options as print-system options); empty on Cancel.
+  // What `printers.DefaultPrinter()` throws comes out of this call.
   virtual std::optional<platform::PrintRequest> RunPrintDialog(
-      int pages, const std::function<std::string()>& printer) = 0;
+      int pages, platform::PrinterCatalog& printers) = 0;
   // The preview window, maximised at 140 %, the first page shown; returns
   // when the user closed it.
   virtual void RunPreview(const report::Document& document, const PreviewCommands& commands) = 0;

@@ -100,9 +100,8 @@ TEST_F(DesktopTest, ModuleThatDoesNotLoad) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "Erro: " + not_loaded + "Erro: Não foi possível carregar imagem, tipo inválido.\n" +
                 "Danfe: " + not_loaded);
-  EXPECT_THROW(desktop.RunPrintDialog(
-                   1, [] { return std::string("Default"); }, "showSetup=S"),
-               Failure);
+  support::OnePrinter printers("Default");
+  EXPECT_THROW(desktop.RunPrintDialog(1, printers, "showSetup=S"), Failure);
 }
 
 // With a display, Preload loads the module on another thread while the
@@ -122,8 +121,8 @@ TEST_F(DesktopTest, ModuleLoadedAhead) {
   // Not waited for: the load is held until here (or, loading on this
   // thread, for ten seconds and then on the wrong thread).
   go_on.set_value();
-  EXPECT_TRUE(desktop.RunPrintDialog(
-      3, [] { return std::string("Default"); }, "showSetup=S"));
+  support::OnePrinter printers("Default");
+  EXPECT_TRUE(desktop.RunPrintDialog(3, printers, "showSetup=S"));
   EXPECT_EQ(module.shown, Shown{"print dialog 1-3 on Default"});
   ASSERT_EQ(loaded_on.size(), 2u);
   EXPECT_NE(loaded_on[0], std::this_thread::get_id());

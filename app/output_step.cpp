@@ -5,31 +5,12 @@
 
 #include "danfe/danfe.h"
 #include "danfe/output_choice.h"
-#include "encoding/ascii.h"
 #include "invoice/ini_reader.h"
 #include "platform/pdf/pdf.h"
 #include "platform/print/print_server.h"
 #include "report/report.h"
 
 namespace app {
-namespace {
-
-// The destinations for the print dialog, from one list. A server that
-// cannot be reached has none, as the dialog has always found it: then there
-// is no default printer to open on.
-platform::Printers DialogPrinters(Printing& printing) {
-  platform::Printers printers;
-  try {
-    printers = printing.ListPrinters();
-  } catch (const platform::PrintError&) {
-  }
-  if (printers.default_printer.empty())
-    throw platform::PrintError(platform::PrintError::Kind::kNoDefaultPrinter, {});
-  return printers;
-}
-
-}  // namespace
-
 ServerPrinting::ServerPrinting() = default;
 ServerPrinting::~ServerPrinting() = default;
 
@@ -40,7 +21,7 @@ platform::PrintServer& ServerPrinting::Server() {
 
 void ServerPrinting::Connect() { Server(); }
 
-platform::Printers ServerPrinting::ListPrinters() { return Server().ListPrinters(); }
+platform::PrinterCatalog& ServerPrinting::Printers() { return catalog_; }
 
 std::string ServerPrinting::QueueNamed(const std::string& name) {
   return Server().QueueNamed(name);
@@ -55,12 +36,6 @@ void ServerPrinting::Print(const report::Document& document,
 
 void ServerPrinting::WritePdfFile(const report::Document& document, const std::string& path) {
   platform::WritePdfFile(document, path);
-}
-
-std::string FindPrinter(const std::vector<std::string>& names, const std::string& name) {
-  for (const std::string& listed : names)
-    if (encoding::EqualIgnoringAsciiCase(listed, name)) return listed;
-  return {};
 }
 
 void RunOutputStep(const danfe::OutputChoice& output, danfe::Danfe& danfe,
@@ -91,7 +66,7 @@ void RunOutputStep(const danfe::OutputChoice& output, danfe::Danfe& danfe,
           shown,
           {.print = print,
            .save_pdf = [&](const std::string& path) { printing.WritePdfFile(shown, path); },
-           .dialog_printer = [&] { return DialogPrinters(printing).default_printer; },
+           .printers = &printing.Printers(),
            .failed = {}},
           "Preview=S");
       return;
@@ -123,25 +98,15 @@ void RunOutputStep(const danfe::OutputChoice& output, danfe::Danfe& danfe,
     print(request);
     return;
   }
-  // The server's list, fetched once: the dialog opens on its default
-  // printer, and the choice is spelt as the list spells it.
-  platform::Printers printers;
-  const std::optional<platform::PrintRequest> chosen = desktop.RunPrintDialog(
-      total_sheets,
-      [&] {
-        printers = DialogPrinters(printing);
-        return printers.default_printer;
-      },
-      "showSetup=S");
+  const std::optional<platform::PrintRequest> chosen =
+      desktop.RunPrintDialog(total_sheets, printing.Printers(), "showSetup=S");
   if (!chosen) return;
   request = *chosen;
-  request.printer = FindPrinter(printers.names, chosen->printer);
   // A printer that went away while the dialog was open must not turn into
   // the default one; the print itself finds out whether it is still there.
   const auto gone = [&] {
     return platform::PrintError(platform::PrintError::Kind::kPrinterGone, chosen->printer);
   };
-  if (request.printer.empty()) throw gone();
   try {
     print(request);
   } catch (const platform::PrintError& e) {

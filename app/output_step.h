@@ -7,6 +7,7 @@
 
 #include "app/desktop.h"
 #include "platform/print/print_job.h"
+#include "platform/print/printer_catalog.h"
 #include "report/font.h"
 #include "report/page.h"
 
@@ -28,9 +29,9 @@ class Printing {
   // Reaches the print server (connecting on first use). Throws PrintError
   // when the server cannot be reached.
   virtual void Connect() = 0;
-  // Reaches the print server and returns its destinations, as the print
-  // dialog lists them, with the default one.
-  virtual platform::Printers ListPrinters() = 0;
+  // What a print dialog lists and offers; reaches the print server when
+  // first asked.
+  virtual platform::PrinterCatalog& Printers() = 0;
   // Reaches the print server and returns its own queue whose whole name
   // equals `name` without regard to letter case, as the server spells it;
   // empty when there is none. Looks for no printer on the network.
@@ -51,7 +52,7 @@ class ServerPrinting : public Printing {
   ServerPrinting();
   ~ServerPrinting() override;
   void Connect() override;
-  platform::Printers ListPrinters() override;
+  platform::PrinterCatalog& Printers() override;
   std::string QueueNamed(const std::string& name) override;
   void Print(const report::Document& document, const platform::PrintRequest& request) override;
   void WritePdfFile(const report::Document& document, const std::string& path) override;
@@ -60,12 +61,8 @@ class ServerPrinting : public Printing {
   platform::PrintServer& Server();
 
   std::unique_ptr<platform::PrintServer> server_;
+  platform::ServerCatalog catalog_{[this]() -> platform::PrintServer& { return Server(); }};
 };
-
-// The first printer whose whole name equals `name` without regard to
-// letter case, as the list spells it, or the empty text (the default
-// printer).
-std::string FindPrinter(const std::vector<std::string>& names, const std::string& name);
 
 // Previews, prints or writes the filled DANFE as `output` says
 // (danfe/output_choice.h). It starts with the DANFE's counting pass, whose

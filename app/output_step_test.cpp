@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "danfe/danfe.h"
 #include "danfe/output_choice.h"
+#include "encoding/ascii.h"
 #include "invoice/ini_reader.h"
 #include "report/font.h"
 #include "tests/support/fake_desktop.h"
@@ -21,20 +23,30 @@ namespace {
 using Calls = std::vector<std::string>;
 
 // The print server and PDF files, writing down into the desktop's log.
-struct FakePrinting : Printing {
+struct FakePrinting : Printing, platform::PrinterCatalog {
   explicit FakePrinting(Calls& log) : calls(log) {}
 
   void Connect() override { calls.push_back("connect"); }
-  platform::Printers ListPrinters() override {
-    calls.push_back("printers");
-    return {.names = printers, .default_printer = printers.empty() ? "" : printers.front()};
+  platform::PrinterCatalog& Printers() override { return *this; }
+  std::string DefaultPrinter() override {
+    calls.push_back("default printer");
+    if (printers.empty())
+      throw platform::PrintError(platform::PrintError::Kind::kNoDefaultPrinter, {});
+    return printers.front();
   }
+  std::vector<platform::PrinterEntry> Queues() override { return {}; }
+  void FindPrinters(const std::function<void(const platform::PrinterEntry&, bool)>&,
+                    platform::StopFlag&) override {}
+  platform::PrinterCapabilities Capabilities(const std::string&) override { return {}; }
   std::string QueueNamed(const std::string& name) override {
     calls.push_back("queue " + name);
-    return FindPrinter(printers, name);
+    for (const std::string& queue : printers)
+      if (encoding::EqualIgnoringAsciiCase(queue, name)) return queue;
+    return {};
   }
   void Print(const report::Document& document, const platform::PrintRequest& r) override {
-    if (r.printer == removed)
+    if (r.printer == removed ||
+        (!r.printer.empty() && std::ranges::find(printers, r.printer) == printers.end()))
       throw platform::PrintError(platform::PrintError::Kind::kPrinterMissing, r.printer);
     calls.push_back("print " + std::to_string(r.first_page) + "-" + std::to_string(r.last_page) +
                     " on " + (r.printer.empty() ? "default" : r.printer) + " x" +
@@ -98,10 +110,12 @@ TEST_F(OutputStepTest, DecisionTable) {
   const Calls preview = {"pass", "pass", "preview 3 pages"};
   const Calls pdf_creator = {"pass", "queue PDFCreator", "pass", "print 1-3 on PDFCreator x1 of 3"};
   const Calls at_once = {"pass", "pass", "connect", "pass", "print 1-3 on default x1 of 3"};
-  // The server's list once, for the dialog and the printer chosen in it.
-  const Calls dialog = {"pass",     "pass",
-                        "printers", "print dialog 1-3 on Default",
-                        "pass",     "print 0-0 on Default x2 of 3"};
+  const Calls dialog = {"pass",
+                        "pass",
+                        "default printer",
+                        "print dialog 1-3 on Default",
+                        "pass",
+                        "print 0-0 on Default x2 of 3"};
   const Case cases[] = {
       {"[Danfe]\nPreview=S\n", preview},
       {"[Danfe]\nPreview=S\nExportar=S\n", preview},
@@ -128,12 +142,7 @@ TEST_F(OutputStepTest, DecisionTable) {
 
 TEST_F(OutputStepTest, CancelledDialogPrintsNothing) {
   module.dialog_choice.reset();
-  EXPECT_EQ(Output(""), (Calls{"pass", "pass", "printers", "print dialog 1-3 on Default"}));
-}
-
-TEST_F(OutputStepTest, PrinterOfTheDialogAsTheServerListsIt) {
-  module.dialog_choice->printer = "default";
-  EXPECT_EQ(Output("").back(), "print 0-0 on Default x2 of 3");
+  EXPECT_EQ(Output(""), (Calls{"pass", "pass", "default printer", "print dialog 1-3 on Default"}));
 }
 
 // The dialog's printer gone (not in the list, or removed while the dialog
@@ -150,14 +159,9 @@ TEST_F(OutputStepTest, DialogWithoutItsPrinter) {
     std::string last_call;
   };
   const Case cases[] = {
-      {"Laser",
-       "-",
-       {"Default", "PDFCreator"},
-       Kind::kPrinterGone,
-       "Laser",
-       "print dialog 1-3 on Default"},
+      {"Laser", "-", {"Default", "PDFCreator"}, Kind::kPrinterGone, "Laser", "pass"},
       {"Default", "Default", {"Default", "PDFCreator"}, Kind::kPrinterGone, "Default", "pass"},
-      {"Default", "-", {}, Kind::kNoDefaultPrinter, "", "printers"},
+      {"Default", "-", {}, Kind::kNoDefaultPrinter, "", "default printer"},
   };
   for (const Case& c : cases) {
     module.dialog_choice->printer = c.chosen;
@@ -179,8 +183,6 @@ TEST_F(OutputStepTest, PdfCreatorIsFoundByWholeNameIgnoringCase) {
   EXPECT_EQ(Output("[Danfe]\nExportar=S\n").back(), "print 1-3 on pdfcreator x1 of 3");
   printers = {"Laser", "PDFCreator2"};
   EXPECT_EQ(Output("[Danfe]\nExportar=S\n").back(), "print 1-3 on default x1 of 3");
-  EXPECT_EQ(FindPrinter({}, "PDFCreator"), "");
-  EXPECT_EQ(FindPrinter({"a", "PDFCREATOR", "PDFCreator"}, "PDFCreator"), "PDFCREATOR");
 }
 
 // The preview's print button prints a new pass as the window's request
@@ -214,7 +216,7 @@ TEST_F(OutputStepTest, LogoThatDoesNotLoadIsSaidOncePerPass) {
       {"[Danfe]\nArquivoPDF=/tmp/a.pdf\n", {logo, logo, "pdf /tmp/a.pdf of 3"}},
       {"[Danfe]\nshowSetup=N\n", {logo, logo, "connect", logo, "print 1-3 on default x1 of 3"}},
       {"",
-       {logo, logo, "printers", "print dialog 1-3 on Default", logo,
+       {logo, logo, "default printer", "print dialog 1-3 on Default", logo,
         "print 0-0 on Default x2 of 3"}},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,5 @@
 #include "platform/gui/printing.h"
 
-#include <QAbstractPrintDialog>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -10,8 +9,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrintEngine>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScreen>
@@ -24,6 +21,7 @@
 #include <utility>
 
 #include "platform/gui/painter.h"
+#include "platform/gui/print_dialog.h"
 
 namespace platform {
 namespace {
@@ -37,42 +35,6 @@ void SetUpPrinter(QPrinter& printer, const report::Document& document, bool land
   printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
   printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
   printer.setDocName(QString::fromStdString(document.title));
-}
-
-// The dialog's choices beyond printer, copies and range, as the print
-// system names them; the printer's Properties are already in that form.
-PrintOptions DialogOptions(QPrinter& printer) {
-  PrintOptions options;
-  const bool landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
-  switch (printer.duplex()) {
-    case QPrinter::DuplexNone:
-      options.emplace_back("sides", "one-sided");
-      break;
-    case QPrinter::DuplexAuto:
-      options.emplace_back("sides", landscape ? "two-sided-short-edge" : "two-sided-long-edge");
-      break;
-    case QPrinter::DuplexLongSide:
-      options.emplace_back("sides", "two-sided-long-edge");
-      break;
-    case QPrinter::DuplexShortSide:
-      options.emplace_back("sides", "two-sided-short-edge");
-      break;
-  }
-  options.emplace_back("print-color-mode",
-                       printer.colorMode() == QPrinter::GrayScale ? "monochrome" : "color");
-  if (printer.copyCount() > 1) {
-    options.emplace_back("multiple-document-handling",
-                         printer.collateCopies() ? "separate-documents-collated-copies"
-                                                 : "separate-documents-uncollated-copies");
-  }
-  // Qt's dialog keeps the printer's Properties (paper source, quality, the
-  // printer's own options) and its page set and banners as name/value pairs
-  // under this engine key.
-  constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
-  const QStringList pairs = printer.printEngine()->property(kCupsOptions).toStringList();
-  for (qsizetype i = 0; i + 1 < pairs.size(); i += 2)
-    options.emplace_back(pairs[i].toStdString(), pairs[i + 1].toStdString());
-  return options;
 }
 
 // Calls `then` once, when the event loop is back after the first paint of
@@ -94,56 +56,6 @@ class AfterFirstPaint : public QObject {
 };
 
 }  // namespace
-
-bool RunPrintDialog(PrintRequest& request, int pages,
-                    const std::function<std::string()>& printer_name) {
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setPrinterName(QString::fromStdString(printer_name()));
-  // The dialog opens on A4, the sheets' own paper, or on the paper the
-  // preview's printer setup ended on the last time.
-  printer.setPageSize(request.paper
-                          ? QPageSize(QSizeF(request.paper->width.mm(), request.paper->length.mm()),
-                                      QPageSize::Millimeter)
-                          : QPageSize(QPageSize::A4));
-  printer.setPageOrientation(QPageLayout::Portrait);
-  printer.setCopyCount(1);
-  printer.setFromTo(1, std::max(1, pages));
-  QPrintDialog dialog(&printer);
-  dialog.setWindowTitle(QStringLiteral("Imprimir DANFE"));
-  dialog.setMinMax(1, std::max(1, pages));
-  dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-  dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-  dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-  dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-  dialog.setPrintRange(QAbstractPrintDialog::AllPages);
-  if (dialog.exec() != QDialog::Accepted) return false;
-
-  // A destination as libcups names it: a queue, "queue/instance", or a
-  // driverless printer on the network.
-  request.printer = printer.printerName().toStdString();
-  request.copies = printer.copyCount();
-  request.landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
-  if (printer.printRange() == QPrinter::PageRange) {
-    request.first_page = printer.fromPage();
-    request.last_page = printer.toPage();
-  } else {
-    request.first_page = 0;
-    request.last_page = 0;
-  }
-  request.options = DialogOptions(printer);
-  // The paper the dialog ended on, by its size, when it is not A4: one
-  // chosen in the printer's Properties, or the printer's default one, which
-  // Qt's dialog puts in place of ours when the person changes printers (the
-  // print tells the two apart: PrintRequest::paper).
-  const QPageSize paper = printer.pageLayout().pageSize();
-  if (paper.isEquivalentTo(QPageSize(QPageSize::A4))) {
-    request.paper.reset();
-  } else {
-    const QSizeF mm = paper.size(QPageSize::Millimeter);
-    request.paper = PaperSize{report::Mm(mm.width()), report::Mm(mm.height())};
-  }
-  return true;
-}
 
 void RunPreview(const report::Document& document, const PreviewCallbacks& callbacks) {
   const auto& show_failure = callbacks.show_failure;
@@ -210,7 +122,7 @@ void RunPreview(const report::Document& document, const PreviewCallbacks& callba
   });
   bar->addAction(QStringLiteral("Configurar impressora"), [&] {
     try {
-      RunPrintDialog(request, page_count, callbacks.dialog_printer);
+      RunPrintDialog(request, page_count, *callbacks.printers);
     } catch (const std::exception& e) {
       show_failure(e);
     }

@@ -5,22 +5,10 @@
 #include <string>
 
 #include "platform/print/print_job.h"
+#include "platform/print/printer_catalog.h"
 #include "report/page.h"
 
 namespace platform {
-
-// The print dialog on the printer that `printer` gives (the default one, as
-// the program found it), page range 1..pages preset to all of it. `printer`
-// is called once, after Qt has set up its own printer, so that the two can
-// wait for the print server at the same time; what it throws comes out
-// with no dialog shown. On OK stores the choices in
-// `request` (all pages: 0 and 0; the dialog's and the printer properties'
-// options as print-system options; a paper other than A4 by its size) and
-// returns true; Cancel returns false. The dialog opens on the request's
-// paper, A4 when it has none.
-// Whether the chosen printer is still there is for the print to find out.
-// Needs a display.
-bool RunPrintDialog(PrintRequest& request, int pages, const std::function<std::string()>& printer);
 
 // What the preview window's commands ask of the program.
 struct PreviewCallbacks {
@@ -29,8 +17,8 @@ struct PreviewCallbacks {
   std::function<void(const PrintRequest&)> print;
   // Save PDF, with the path the user chose (UTF-8).
   std::function<void(const std::string&)> save_pdf;
-  // The printer that the printer setup opens on; throws when there is none.
-  std::function<std::string()> dialog_printer;
+  // What the printer setup lists and offers (platform/gui/print_dialog.h).
+  PrinterCatalog* printers = nullptr;
   // A command that failed; the window stays.
   std::function<void(const std::exception&)> show_failure;
 };

@@ -11,11 +11,15 @@
 #define DANFE_CUPS_FUNCTIONS(X) \
   X(cupsAddOption)              \
   X(cupsCancelDestJob)          \
+  X(cupsCheckDestSupported)     \
   X(cupsCopyDest)               \
   X(cupsCopyDestInfo)           \
   X(cupsCreateDestJob)          \
   X(cupsDoRequest)              \
   X(cupsEncryption)             \
+  X(cupsEnumDests)              \
+  X(cupsFindDestDefault)        \
+  X(cupsFindDestSupported)      \
   X(cupsFinishDestDocument)     \
   X(cupsFreeDestInfo)           \
   X(cupsFreeDests)              \
@@ -31,6 +35,8 @@
   X(cupsGetResponse)            \
   X(cupsLastError)              \
   X(cupsLastErrorString)        \
+  X(cupsLocalizeDestMedia)      \
+  X(cupsLocalizeDestValue)      \
   X(cupsSendRequest)            \
   X(cupsServer)                 \
   X(cupsSetPasswordCB2)         \
@@ -43,17 +49,25 @@
   X(httpSetTimeout)             \
   X(httpWait)                   \
   X(ippAddString)               \
+  X(ippAddStrings)              \
   X(ippDelete)                  \
   X(ippFindAttribute)           \
   X(ippFindNextAttribute)       \
-  X(ippGetString)               \
+  X(ippFirstAttribute)          \
+  X(ippGetBoolean)              \
+  X(ippGetCount)                \
+  X(ippGetGroupTag)             \
   X(ippGetInteger)              \
+  X(ippGetName)                 \
+  X(ippGetString)               \
+  X(ippGetValueTag)             \
   X(ippLength)                  \
   X(ippNewRequest)              \
+  X(ippNextAttribute)           \
   X(ippPort)                    \
+  X(pwgMediaForLegacy)          \
   X(pwgMediaForPPD)             \
   X(pwgMediaForPWG)             \
-  X(pwgMediaForLegacy)          \
   X(pwgMediaForSize)
 
 namespace platform {

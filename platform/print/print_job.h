@@ -57,11 +57,9 @@ struct PrintRequest {
   int last_page = 0;
   bool landscape = false;
   // What the print dialog chose beyond printer, copies and range: sides,
-  // colour mode, collation, paper source, the printer's own properties.
+  // colour mode, collation, paper source and type, quality, output tray.
   PrintOptions options;
-  // The paper the print dialog ended on; none: the sheets' own, A4. The
-  // destination's default paper is no choice: Qt's dialog shows it when the
-  // person picks the printer, and the job then asks for A4 all the same.
+  // The paper chosen in the print dialog; none: the sheets' own, A4.
   std::optional<PaperSize> paper;
 };
 

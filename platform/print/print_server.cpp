@@ -1,6 +1,7 @@
 #include "platform/print/print_server.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -208,11 +209,41 @@ struct JobPaper {
   std::optional<cups_size_t> declared;
 };
 
-// Whether a paper the destination declares is one of that size.
+// The standard paper within a millimetre of a size that a driver measured
+// in units of its own (CUPS-PDF's A5 is 421 points, 148.52 mm, and the
+// print server names it by that size alone); null when there is none.
+const pwg_media_t* StandardNear(int width, int length) {
+  constexpr int kMm = 100;
+  for (const int w : {width / kMm * kMm, (width + kMm - 1) / kMm * kMm}) {
+    for (const int l : {length / kMm * kMm, (length + kMm - 1) / kMm * kMm}) {
+      const pwg_media_t* media = Cups().pwgMediaForSize(w, l);
+      if (media && media->pwg && !std::string_view(media->pwg).starts_with("custom_") &&
+          std::abs(media->width - width) <= kMm && std::abs(media->length - length) <= kMm) {
+        return media;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// The size a person knows the paper by: the standard one it stands for,
+// else its own.
+PaperSize NominalSize(const cups_size_t& declared) {
+  if (const pwg_media_t* standard = StandardNear(declared.width, declared.length))
+    return {FromHundredths(standard->width), FromHundredths(standard->length)};
+  return {FromHundredths(declared.width), FromHundredths(declared.length)};
+}
+
+// Whether a paper the destination declares is one of that size, measured
+// or nominal.
 bool SameSize(const cups_size_t& declared, const PaperSize& size) {
   const int within = Hundredths(kSamePaper);
-  return std::abs(declared.width - Hundredths(size.width)) <= within &&
-         std::abs(declared.length - Hundredths(size.length)) <= within;
+  const auto near = [&](const PaperSize& other) {
+    return std::abs(Hundredths(other.width) - Hundredths(size.width)) <= within &&
+           std::abs(Hundredths(other.length) - Hundredths(size.length)) <= within;
+  };
+  return near({FromHundredths(declared.width), FromHundredths(declared.length)}) ||
+         near(NominalSize(declared));
 }
 
 // The destination's own entries for the paper of that size, with the
@@ -251,16 +282,7 @@ std::optional<cups_size_t> DeclaredPaper(http_t* http, cups_dest_t& dest, cups_d
 // before jobs asked for one. No request: the destination's information
 // holds its paper list.
 JobPaper ChoosePaper(http_t* http, cups_dest_t& dest, cups_dinfo_t* info, const Options& options,
-                     std::optional<PaperSize> chosen, const PaperSize& own) {
-  // Qt's print dialog shows the printer's default paper when the person
-  // picks the printer: that paper is no choice.
-  if (chosen) {
-    cups_size_t printers{};
-    if (Cups().cupsGetDestMediaDefault(http, &dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &printers) &&
-        SameSize(printers, *chosen)) {
-      chosen.reset();
-    }
-  }
+                     const std::optional<PaperSize>& chosen, const PaperSize& own) {
   const char* named = PaperOption(options.count(), options.get());
   if (!named && !chosen) named = PaperOption(dest.num_options, dest.options);
   std::optional<PaperSize> size;
@@ -287,6 +309,151 @@ JobPaper ChoosePaper(http_t* http, cups_dest_t& dest, cups_dinfo_t* info, const 
   return paper;
 }
 
+PrinterState StateOf(int ipp_state) {
+  switch (ipp_state) {
+    case IPP_PSTATE_PROCESSING:
+      return PrinterState::kPrinting;
+    case IPP_PSTATE_STOPPED:
+      return PrinterState::kStopped;
+    default:
+      return PrinterState::kIdle;
+  }
+}
+
+// The queues of a CUPS-Get-Printers answer, one per group of attributes.
+std::vector<PrinterEntry> QueuesIn(ipp_t* response) {
+  std::vector<PrinterEntry> queues;
+  PrinterEntry entry;
+  const auto close = [&] {
+    if (!entry.name.empty()) queues.push_back(std::move(entry));
+    entry = {};
+  };
+  for (ipp_attribute_t* attribute = Cups().ippFirstAttribute(response); attribute;
+       attribute = Cups().ippNextAttribute(response)) {
+    const char* name = Cups().ippGetName(attribute);
+    if (!name || Cups().ippGetGroupTag(attribute) != IPP_TAG_PRINTER) {
+      close();
+      continue;
+    }
+    const std::string_view attribute_name = name;
+    const char* text = Cups().ippGetString(attribute, 0, nullptr);
+    if (attribute_name == "printer-name" && text) entry.name = text;
+    if (attribute_name == "printer-info" && text) entry.description = text;
+    if (attribute_name == "printer-location" && text) entry.location = text;
+    if (attribute_name == "printer-state")
+      entry.state = StateOf(Cups().ippGetInteger(attribute, 0));
+    if (attribute_name == "printer-is-accepting-jobs")
+      entry.accepting = Cups().ippGetBoolean(attribute, 0) != 0;
+  }
+  close();
+  return queues;
+}
+
+std::string ValueText(ipp_attribute_t* attribute, int index) {
+  if (Cups().ippGetValueTag(attribute) == IPP_TAG_ENUM ||
+      Cups().ippGetValueTag(attribute) == IPP_TAG_INTEGER) {
+    return std::to_string(Cups().ippGetInteger(attribute, index));
+  }
+  const char* text = Cups().ippGetString(attribute, index, nullptr);
+  return text ? text : "";
+}
+
+// The words for people of a value of print quality, which the print
+// system gives as a number.
+std::string QualityLabel(const std::string& value) {
+  if (value == "3") return "Rascunho";
+  if (value == "4") return "Normal";
+  if (value == "5") return "Alta";
+  return value;
+}
+
+// The choice the destination offers for `option`; none when it offers
+// fewer than two values.
+std::optional<OptionChoice> ChoiceOf(http_t* http, cups_dest_t& dest, cups_dinfo_t* info,
+                                     const char* option) {
+  ipp_attribute_t* supported = Cups().cupsFindDestSupported(http, &dest, info, option);
+  if (!supported || Cups().ippGetCount(supported) < 2) return std::nullopt;
+  OptionChoice choice{.name = option, .values = {}, .default_value = {}};
+  for (int i = 0; i < Cups().ippGetCount(supported); ++i) {
+    std::string value = ValueText(supported, i);
+    if (value.empty()) continue;
+    std::string label;
+    if (std::string_view(option) == "print-quality") {
+      label = QualityLabel(value);
+    } else {
+      const char* localized =
+          Cups().cupsLocalizeDestValue(http, &dest, info, option, value.c_str());
+      label = localized ? localized : value;
+    }
+    choice.values.push_back({std::move(value), std::move(label)});
+  }
+  if (choice.values.size() < 2) return std::nullopt;
+  if (ipp_attribute_t* preset = Cups().cupsFindDestDefault(http, &dest, info, option))
+    choice.default_value = ValueText(preset, 0);
+  return choice;
+}
+
+std::string DefaultOf(http_t* http, cups_dest_t& dest, cups_dinfo_t* info, const char* option) {
+  ipp_attribute_t* preset = Cups().cupsFindDestDefault(http, &dest, info, option);
+  return preset ? ValueText(preset, 0) : std::string();
+}
+
+PrinterEntry EntryOf(const cups_dest_t& dest) {
+  const auto option = [&dest](const char* name) -> std::string_view {
+    const char* value = Cups().cupsGetOption(name, dest.num_options, dest.options);
+    return value ? value : "";
+  };
+  const auto number = [&option](const char* name) {
+    const std::string_view text = option(name);
+    int value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+  };
+  return {.name = NameOf(dest),
+          .description = std::string(option("printer-info")),
+          .location = std::string(option("printer-location")),
+          .state = StateOf(number("printer-state")),
+          .accepting = option("printer-is-accepting-jobs") != "false",
+          .is_default = dest.is_default != 0,
+          // A printer found on the network has no queue on the server yet.
+          .on_network = (number("printer-type") & CUPS_PRINTER_DISCOVERED) != 0 ||
+                        option("printer-uri-supported").empty()};
+}
+
+PrinterCapabilities CapabilitiesOf(http_t* http, cups_dest_t& dest, cups_dinfo_t* info) {
+  PrinterCapabilities capabilities;
+  const int count = Cups().cupsGetDestMediaCount(http, &dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
+  for (int i = 0; i < count; ++i) {
+    cups_size_t entry{};
+    if (!Cups().cupsGetDestMediaByIndex(http, &dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &entry))
+      continue;
+    const PaperSize size = NominalSize(entry);
+    // Bordered and borderless entries of one size are one paper here.
+    if (std::ranges::any_of(capabilities.papers, [&](const PaperChoice& listed) {
+          return SameSize(entry, listed.size);
+        })) {
+      continue;
+    }
+    const char* label =
+        Cups().cupsLocalizeDestMedia(http, &dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &entry);
+    capabilities.papers.push_back({size, label ? label : entry.media});
+  }
+  cups_size_t preset{};
+  if (count > 0 &&
+      Cups().cupsGetDestMediaDefault(http, &dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &preset))
+    capabilities.default_paper =
+        PaperSize{FromHundredths(preset.width), FromHundredths(preset.length)};
+  capabilities.two_sided =
+      Cups().cupsCheckDestSupported(http, &dest, info, "sides", "two-sided-long-edge") != 0;
+  capabilities.sides_default = DefaultOf(http, dest, info, "sides");
+  capabilities.color =
+      Cups().cupsCheckDestSupported(http, &dest, info, "print-color-mode", "color") != 0;
+  capabilities.color_default = DefaultOf(http, dest, info, "print-color-mode");
+  for (const char* option : {"media-source", "media-type", "print-quality", "output-bin"})
+    if (auto choice = ChoiceOf(http, dest, info, option)) capabilities.choices.push_back(*choice);
+  return capabilities;
+}
+
 }  // namespace
 
 PrintServer::PrintServer() {
@@ -296,13 +463,14 @@ PrintServer::PrintServer() {
   if (!http_) throw PrintError(PrintError::Kind::kCannotConnect, Cups().cupsServer());
   Cups().httpSetTimeout(http_, kPrintServerTimeoutSeconds, GiveUp, &waits_);
   // The probe: any answer at all, even a refusal, shows the server alive.
-  // It asks for the names of the server's own queues, which libcups gives
-  // without looking for printers on the network (cupsGetDests2 looks, for
-  // up to a quarter of a second where avahi runs).
+  // It asks for the server's own queues, as a print dialog lists them,
+  // which libcups gives without looking for printers on the network
+  // (cupsGetDests2 looks, for up to a quarter of a second where avahi runs).
   Ipp request(Cups().ippNewRequest(IPP_OP_CUPS_GET_PRINTERS));
-  const char* wanted = "printer-name";
-  Cups().ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                      nullptr, wanted);
+  static const char* const kWanted[] = {"printer-name", "printer-info", "printer-location",
+                                        "printer-state", "printer-is-accepting-jobs"};
+  Cups().ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                       std::size(kWanted), nullptr, kWanted);
   const http_status_t sent =
       Cups().cupsSendRequest(http_, request.get(), "/", Cups().ippLength(request.get()));
   std::optional<PrintError> failure;
@@ -312,12 +480,7 @@ PrintServer::PrintServer() {
     failure.emplace(PrintError::Kind::kTimedOut, Cups().cupsServer());
   } else {
     Ipp response(Cups().cupsGetResponse(http_, "/"));
-    for (ipp_attribute_t* attribute =
-             Cups().ippFindAttribute(response.get(), "printer-name", IPP_TAG_NAME);
-         attribute;
-         attribute = Cups().ippFindNextAttribute(response.get(), "printer-name", IPP_TAG_NAME)) {
-      if (const char* queue = Cups().ippGetString(attribute, 0, nullptr)) queues_.push_back(queue);
-    }
+    queues_ = QueuesIn(response.get());
     // Whatever is left of the answer, so that the next request starts clean.
     Cups().httpFlush(http_);
   }
@@ -330,22 +493,39 @@ PrintServer::PrintServer() {
 PrintServer::~PrintServer() { Cups().httpClose(http_); }
 
 std::string PrintServer::QueueNamed(std::string_view name) const {
-  for (const std::string& queue : queues_)
-    if (encoding::EqualIgnoringAsciiCase(queue, name)) return queue;
+  for (const PrinterEntry& queue : queues_)
+    if (encoding::EqualIgnoringAsciiCase(queue.name, name)) return queue.name;
   return {};
 }
 
-Printers PrintServer::ListPrinters() {
+std::vector<PrinterEntry> PrintServer::Queues() const { return queues_; }
+
+std::string PrintServer::DefaultPrinter() {
   waits_ = {};
-  const DestList list(http_);
-  if (waits_.timed_out ||
-      (list.all().empty() && !Answered() && Cups().cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)) {
-    throw RequestFailure(waits_, PrintError::Kind::kNoAnswer, Cups().cupsServer(), false);
-  }
-  Printers printers;
-  for (const cups_dest_t& dest : list.all()) printers.names.push_back(NameOf(dest));
-  if (const cups_dest_t* dest = list.default_dest()) printers.default_printer = NameOf(*dest);
-  return printers;
+  return NameOf(*FindDestination(http_, waits_, {}));
+}
+
+PrinterCapabilities PrintServer::Capabilities(const std::string& printer) {
+  waits_ = {};
+  const Dest dest = FindDestination(http_, waits_, printer);
+  const DestInfo info(Cups().cupsCopyDestInfo(http_, dest.get()));
+  if (!info) throw RequestFailure(waits_, PrintError::Kind::kPrinterUnavailable, printer, false);
+  return CapabilitiesOf(http_, *dest, info.get());
+}
+
+void PrintServer::FindPrinters(const std::function<void(const PrinterEntry&, bool removed)>& found,
+                               StopFlag& stop) {
+  Cups().cupsSetPasswordCB2(NoPassword, nullptr);
+  const auto each = [](void* user, unsigned flags, cups_dest_t* dest) -> int {
+    if (!(flags & CUPS_DEST_FLAGS_ERROR) && dest) {
+      (*static_cast<const std::function<void(const PrinterEntry&, bool)>*>(user))(
+          EntryOf(*dest), (flags & CUPS_DEST_FLAGS_REMOVED) != 0);
+    }
+    return 1;
+  };
+  // Until stopped: printers come and go while a person chooses.
+  Cups().cupsEnumDests(CUPS_DEST_FLAGS_NONE, -1, stop.get(), 0, 0, each,
+                       const_cast<std::function<void(const PrinterEntry&, bool)>*>(&found));
 }
 
 void PrintServer::Print(const report::Document& document, const PrintJob& job) {

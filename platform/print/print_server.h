@@ -1,11 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/print/printers.h"
 #include "report/page.h"
 #include "report/units.h"
 
@@ -21,28 +23,14 @@ inline constexpr int kPrintServerTimeoutSeconds = 15;
 // "two-sided-long-edge"), in the order they were chosen.
 using PrintOptions = std::vector<std::pair<std::string, std::string>>;
 
-// A paper by its size, as a print dialog offers it.
-struct PaperSize {
-  report::Tenths width;
-  report::Tenths length;
-  friend bool operator==(const PaperSize&, const PaperSize&) = default;
-};
-
 // What one print sends: the pages as one PDF job named `job_name`.
 struct PrintJob {
   std::string printer;  // a destination name; empty: the default destination
   std::string job_name;
   int copies = 1;
   PrintOptions options;  // these win over the destination's saved options
-  // The paper a print dialog ended on; none: the pages' own size (A4). The
-  // destination's default paper is no choice (PrintRequest::paper).
+  // The paper chosen in the print dialog; none: the pages' own size (A4).
   std::optional<PaperSize> paper;
-};
-
-// The destinations as one list from the server gives them.
-struct Printers {
-  std::vector<std::string> names;  // in libcups's order (by name)
-  std::string default_printer;     // the one marked default; empty when none is
 };
 
 // One connection to the CUPS server that the environment names
@@ -63,10 +51,20 @@ class PrintServer {
   PrintServer(const PrintServer&) = delete;
   PrintServer& operator=(const PrintServer&) = delete;
 
-  // The destinations and the default one, from one list, with the
-  // driverless printers found on the network: for a person choosing a
-  // printer.
-  Printers ListPrinters();
+  // The server's own queues, as the connection's first request found them.
+  std::vector<PrinterEntry> Queues() const;
+  // The destination a print without a printer goes to, as libcups takes
+  // the default (lpoptions, LPDEST, PRINTER, the server's). Throws when
+  // there is none.
+  std::string DefaultPrinter();
+  // What the destination `printer` can do, from its information (one
+  // request). Throws when it is missing or does not answer.
+  PrinterCapabilities Capabilities(const std::string& printer);
+  // Every destination as libcups lists them for people choosing a printer
+  // (PrinterCatalog::FindPrinters), over libcups's own connection for the
+  // calling thread, until `stop` is set.
+  static void FindPrinters(const std::function<void(const PrinterEntry&, bool removed)>& found,
+                           StopFlag& stop);
   // The server's own queue whose whole name equals `name` without regard to
   // letter case, as the server spells it; empty when there is none. Known
   // since the connection: no request, and no looking on the network.
@@ -89,7 +87,7 @@ class PrintServer {
  private:
   http_t* http_ = nullptr;
   Waits waits_;
-  std::vector<std::string> queues_;  // the server's own, as the probe found them
+  std::vector<PrinterEntry> queues_;  // the server's own, as the probe found them
 };
 
 }  // namespace platform

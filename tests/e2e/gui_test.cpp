@@ -6,20 +6,23 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QLibraryInfo>
-#include <QLocale>
+#include <QDialog>
+#include <QLabel>
 #include <QPageSize>
-#include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSizeF>
+#include <QSpinBox>
 #include <QTimer>
-#include <QTranslator>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -27,14 +30,10 @@
 #include <vector>
 
 #include "platform/gui/desktop.h"
+#include "platform/gui/print_dialog.h"
 #include "platform/gui/printing.h"
+#include "platform/print/printer_catalog.h"
 #include "tests/support/harness.h"
-
-// Qt's print dialog, on a queue made from one of hpcups' driver
-// descriptions, loses option lists that libcups made for it (cupsAddOption,
-// called from libcups and Qt, whose frames the leak checker cannot walk).
-// This program's own option lists are checked in the program's runs.
-extern "C" const char* __lsan_default_suppressions() { return "leak:cupsAddOption\n"; }
 
 namespace e2e {
 namespace {
@@ -157,177 +156,211 @@ report::Document Pages(int n) {
   return document;
 }
 
-TEST_F(GuiTest, PrintDialogOffersThePagesOfThePass) {
-  bool seen = false;
-  QTimer::singleShot(300, [&] {
-    auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-    if (!dialog) {
-      ADD_FAILURE() << "no print dialog";
-      if (QWidget* w = QApplication::activeModalWidget()) w->close();
+// The print dialog, once it is on the screen.
+QDialog* PrintDialog() {
+  QWidget* window = QApplication::activeModalWidget();
+  return window && window->objectName() == QStringLiteral("printDialog")
+             ? qobject_cast<QDialog*>(window)
+             : nullptr;
+}
+
+template <typename Widget>
+Widget* Find(QDialog& dialog, const char* name) {
+  auto* widget = dialog.findChild<Widget*>(QString::fromLatin1(name));
+  if (!widget) ADD_FAILURE() << "the dialog has no " << name;
+  return widget;
+}
+
+std::string CurrentPrinter(QDialog& dialog) {
+  auto* printers = Find<QComboBox>(dialog, "printers");
+  return printers ? printers->currentData().toString().toStdString() : "";
+}
+
+// Whether the dialog shows what its current printer can do: the papers
+// it takes, more than the one paper it shows until then.
+bool ShowsPapers(QDialog& dialog) {
+  auto* papers = dialog.findChild<QComboBox*>(QStringLiteral("paper"));
+  return papers && papers->count() > 1;
+}
+
+// Calls `act` on the print dialog as soon as it is there and `ready` holds;
+// after 10 s without that, fails and closes whatever window is modal.
+void OnPrintDialog(std::function<bool(QDialog&)> ready, std::function<void(QDialog&)> act) {
+  auto* timer = new QTimer;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  QObject::connect(timer, &QTimer::timeout, [=] {
+    QDialog* dialog = PrintDialog();
+    if (dialog && ready(*dialog)) {
+      timer->stop();
+      timer->deleteLater();
+      act(*dialog);
+    } else if (std::chrono::steady_clock::now() > deadline) {
+      timer->stop();
+      timer->deleteLater();
+      ADD_FAILURE() << (dialog ? "the print dialog never got ready" : "no print dialog");
+      if (QWidget* window = QApplication::activeModalWidget()) window->close();
+    }
+  });
+  timer->start(50);
+}
+
+bool Opened(QDialog&) { return true; }
+
+// Picks the row of `box` whose data is `value`.
+void Choose(QComboBox* box, const QVariant& value) {
+  if (!box) return;
+  const int row = box->findData(value);
+  EXPECT_GE(row, 0) << box->objectName().toStdString() << " has no "
+                    << value.toString().toStdString();
+  box->setCurrentIndex(row);
+}
+
+// Picks the paper of that size (in tenths of a millimetre), to the
+// millimetre: drivers round paper sizes to their own units.
+void ChoosePaper(QDialog& dialog, double width, double length) {
+  auto* papers = Find<QComboBox>(dialog, "paper");
+  if (!papers) return;
+  for (int i = 0; i < papers->count(); ++i) {
+    const QSizeF size = papers->itemData(i).toSizeF();
+    if (std::abs(size.width() - width) <= 10 && std::abs(size.height() - length) <= 10) {
+      papers->setCurrentIndex(i);
       return;
     }
+  }
+  ADD_FAILURE() << "no paper of " << width << " x " << length;
+}
+
+// The catalogue of the test's server, as the program makes it.
+struct ServerPrinters {
+  platform::PrintServer server;
+  platform::ServerCatalog catalog{[this]() -> platform::PrintServer& { return server; }};
+};
+
+// The dialog opens on the default printer with every queue listed, the
+// pages of the pass offered, in Brazilian Portuguese (the machine speaks
+// English: main sets LC_ALL=C and LANG=en_US.UTF-8); OK takes all pages,
+// one copy, the sheets' own paper.
+TEST_F(GuiTest, PrintDialogOffersThePagesOfThePass) {
+  ServerPrinters printers;
+  bool seen = false;
+  OnPrintDialog(Opened, [&](QDialog& dialog) {
     seen = true;
-    EXPECT_EQ(dialog->minPage(), 1);
-    EXPECT_EQ(dialog->maxPage(), 3);
-    EXPECT_EQ(dialog->printRange(), QAbstractPrintDialog::AllPages);
-    EXPECT_FALSE(dialog->testOption(QAbstractPrintDialog::PrintToFile));
-    EXPECT_FALSE(dialog->testOption(QAbstractPrintDialog::PrintSelection));
-    EXPECT_TRUE(dialog->testOption(QAbstractPrintDialog::PrintPageRange));
-    EXPECT_EQ(dialog->printer()->printerName(), "Default");
-    EXPECT_EQ(dialog->printer()->fromPage(), 1);
-    EXPECT_EQ(dialog->printer()->toPage(), 3);
-    EXPECT_EQ(dialog->printer()->copyCount(), 1);
-    EXPECT_EQ(dialog->printer()->pageLayout().orientation(), QPageLayout::Portrait);
-    dialog->accept();
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Imprimir DANFE");
+    EXPECT_EQ(CurrentPrinter(dialog), "Default");
+    if (auto* list = Find<QComboBox>(dialog, "printers")) {
+      EXPECT_GE(list->findData(QStringLiteral("PDFCreator")), 0);
+    }
+    if (auto* state = Find<QLabel>(dialog, "printerState")) {
+      EXPECT_EQ(state->text().toStdString(), "Pronta");
+    }
+    if (auto* all = Find<QRadioButton>(dialog, "allPages")) {
+      EXPECT_TRUE(all->isChecked());
+    }
+    for (const char* name : {"fromPage", "toPage"}) {
+      if (auto* page = Find<QSpinBox>(dialog, name)) {
+        EXPECT_EQ(page->minimum(), 1) << name;
+        EXPECT_EQ(page->maximum(), 3) << name;
+      }
+    }
+    if (auto* copies = Find<QSpinBox>(dialog, "copies")) {
+      EXPECT_EQ(copies->value(), 1);
+    }
+    if (auto* orientation = Find<QComboBox>(dialog, "orientation")) {
+      EXPECT_EQ(orientation->currentText().toStdString(), "Retrato");
+    }
+    if (auto* print = Find<QPushButton>(dialog, "print")) {
+      EXPECT_EQ(print->text().toStdString(), "Imprimir");
+      EXPECT_TRUE(print->isDefault());
+    }
+    if (auto* cancel = Find<QPushButton>(dialog, "cancel")) {
+      EXPECT_EQ(cancel->text().toStdString(), "Cancelar");
+    }
+    dialog.grab().save(
+        QString::fromStdString((TestOutputDir() / "print-dialog-pt_BR.png").string()));
+    dialog.accept();
   });
   platform::PrintRequest request;
-  EXPECT_TRUE(platform::RunPrintDialog(request, 3, [] { return "Default"; }));
+  EXPECT_TRUE(platform::RunPrintDialog(request, 3, printers.catalog));
   EXPECT_TRUE(seen);
   EXPECT_EQ(request.printer, "Default");
   EXPECT_EQ(request.first_page, 0);  // all pages
   EXPECT_EQ(request.last_page, 0);
   EXPECT_EQ(request.copies, 1);
+  EXPECT_FALSE(request.landscape);
+  EXPECT_FALSE(request.paper);
 
-  QTimer::singleShot(300, [] {
-    if (QWidget* w = QApplication::activeModalWidget()) w->close();
-  });
-  EXPECT_FALSE(platform::RunPrintDialog(request, 3, [] { return "Default"; }));
+  OnPrintDialog(Opened, [](QDialog& dialog) { dialog.reject(); });
+  EXPECT_FALSE(platform::RunPrintDialog(request, 3, printers.catalog));
 }
 
-// The machine speaks English (main sets LC_ALL=C and LANG=en_US.UTF-8), the
-// dialogs Brazilian Portuguese, as the installed Qt catalogue words them.
-TEST_F(GuiTest, PrintDialogSpeaksBrazilianPortuguese) {
-  QTranslator catalogue;
-  ASSERT_TRUE(catalogue.load(QLocale(QLocale::Portuguese, QLocale::Brazil), "qtbase", "_",
-                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-      << "Qt's pt_BR translations are not installed";
-  // Each button the dialog shows, with the catalogue's entry for it.
-  struct Button {
-    const char* name;  // a box's standard button, or the widget's object name
-    const char* context;
-    const char* english;
-    QString text;
-  };
-  std::vector<Button> buttons = {{"ok", "QPrintDialog", "&Print", {}},
-                                 {"cancel", "QPlatformTheme", "Cancel", {}},
-                                 {"properties", "QPrintWidget", "P&roperties", {}}};
-  QTimer::singleShot(300, [&] {
-    auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-    if (!dialog) {
-      if (QWidget* w = QApplication::activeModalWidget()) w->close();
-      return;
+// What the person chooses in the dialog reaches the job: copies without
+// collation, the range, two-sided on the long edge, black and white, A5.
+TEST_F(GuiTest, TheChoicesOfTheDialogReachTheJob) {
+  ServerPrinters printers;
+  OnPrintDialog(ShowsPapers, [&](QDialog& dialog) {
+    if (auto* copies = Find<QSpinBox>(dialog, "copies")) copies->setValue(2);
+    if (auto* collate = Find<QCheckBox>(dialog, "collate")) collate->setChecked(false);
+    if (auto* from = Find<QSpinBox>(dialog, "fromPage")) from->setValue(2);
+    if (auto* to = Find<QSpinBox>(dialog, "toPage")) to->setValue(2);
+    auto* sides = Find<QComboBox>(dialog, "sides");
+    if (sides) {
+      EXPECT_TRUE(sides->isEnabled()) << "the queue prints on both sides";
     }
-    auto* box = dialog->findChild<QDialogButtonBox*>();
-    for (Button& button : buttons) {
-      QPushButton* widget = dialog->findChild<QPushButton*>(QString::fromLatin1(button.name));
-      if (box && button.name == std::string("ok")) widget = box->button(QDialogButtonBox::Ok);
-      if (box && button.name == std::string("cancel"))
-        widget = box->button(QDialogButtonBox::Cancel);
-      if (widget) button.text = widget->text();
-    }
-    dialog->grab().save(
-        QString::fromStdString((TestOutputDir() / "print-dialog-pt_BR.png").string()));
-    dialog->reject();
+    Choose(sides, QStringLiteral("two-sided-long-edge"));
+    Choose(Find<QComboBox>(dialog, "colorMode"), QStringLiteral("monochrome"));
+    ChoosePaper(dialog, 1480, 2100);
+    dialog.accept();
   });
   platform::PrintRequest request;
-  EXPECT_FALSE(platform::RunPrintDialog(request, 2, [] { return "Default"; }));
-  for (const Button& button : buttons) {
-    const QString expected = catalogue.translate(button.context, button.english);
-    ASSERT_FALSE(expected.isEmpty()) << button.english << " is not in the catalogue";
-    EXPECT_EQ(button.text.toStdString(), expected.toStdString()) << button.name;
-    EXPECT_NE(button.text.toStdString(), button.english) << button.name;
-  }
-}
-
-// What the user ticks in the dialog beyond printer, copies and range reaches
-// the print job: two-sided on the long edge, as the server records the job.
-TEST_F(GuiTest, TwoSidedChosenInTheDialogReachesTheJob) {
-  bool ticked = false;
-  QTimer::singleShot(300, [&] {
-    auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-    if (!dialog) {
-      if (QWidget* w = QApplication::activeModalWidget()) w->close();
-      return;
-    }
-    auto* long_edge = dialog->findChild<QRadioButton*>(QStringLiteral("duplexLong"));
-    if (long_edge && long_edge->isEnabled()) {
-      long_edge->click();
-      ticked = long_edge->isChecked();
-    }
-    dialog->accept();
-  });
-  platform::PrintRequest request;
-  ASSERT_TRUE(platform::RunPrintDialog(request, 2, [] { return "Default"; }));
-  ASSERT_TRUE(ticked) << "the dialog offers no two-sided printing";
-  platform::PrintServer server;
-  platform::PrintDocument(server, Pages(2), request);
+  ASSERT_TRUE(platform::RunPrintDialog(request, 3, printers.catalog));
+  EXPECT_EQ(request.first_page, 2);
+  EXPECT_EQ(request.last_page, 2);
+  EXPECT_EQ(request.copies, 2);
+  // The program cuts the range (app/output_step.cpp): one sheet goes.
+  platform::PrintDocument(printers.server, Pages(1), request);
   EXPECT_EQ(cups->Pdfs("Default").size(), 1u);
-  EXPECT_EQ(cups->LastJobAttribute("sides"), "two-sided-long-edge");
   EXPECT_EQ(cups->LastJobAttribute("job-name"), "DANFE");
-  EXPECT_EQ(cups->LastJobAttribute("media"), "iso_a4_210x297mm");
+  EXPECT_EQ(cups->LastJobAttribute("copies"), "2");
+  EXPECT_EQ(cups->LastJobAttribute("multiple-document-handling"),
+            "separate-documents-uncollated-copies");
+  EXPECT_EQ(cups->LastJobAttribute("sides"), "two-sided-long-edge");
+  EXPECT_EQ(cups->LastJobAttribute("print-color-mode"), "monochrome");
+  EXPECT_EQ(cups->LastJobAttribute("media"), "iso_a5_148x210mm");
 }
 
 // The printer chosen in the print dialog, one whose driver declares 6.35 mm
-// side margins, gets the sheets fitted into what it prints, on A4 or on the
-// paper chosen for it in the dialog.
+// side margins, gets the sheets fitted into what it prints, on A4 (not its
+// default paper, Letter) or on the paper chosen for it in the dialog.
 TEST_F(GuiTest, ThePrinterChosenInTheDialogGetsTheSheetsFitted) {
   // The frames of a sheet, 200 mm across from 7 mm.
   report::Document framed = Pages(2);
   for (report::Page& page : framed.pages)
     page = report::Page(page.number(), {report::StrokeRect{report::MmBox(7, 6, 200, 284)}});
   cups->AddHeldQueue("LaserJet", "drv:///hpcups.drv/hp-laserjet_p2035n-pcl3.ppd");
+  ServerPrinters printers;
   struct Case {
-    QPageSize::PageSizeId chosen;
+    bool choose_a5;
     const char* paper;  // as the driver names it
     const char* media;
     double width, height;  // the sheet sent, in tenths of a millimetre
   };
-  // The printer's default paper is Letter: choosing the printer is no
-  // choice of paper. A5 is.
-  for (const Case& c : {Case{QPageSize::A4, "A4", "iso_a4_210x297mm", 2100, 2970},
-                        Case{QPageSize::A5, "A5", "iso_a5_148x210mm", 1480, 2100}}) {
+  for (const Case& c : {Case{false, "A4", "iso_a4_210x297mm", 2100, 2970},
+                        Case{true, "A5", "iso_a5_148x210mm", 1480, 2100}}) {
     SCOPED_TRACE(c.media);
-    std::string chosen_printer;
-    QTimer::singleShot(300, [&] {
-      auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-      if (!dialog) {
-        if (QWidget* w = QApplication::activeModalWidget()) w->close();
-        return;
-      }
-      EXPECT_TRUE(
-          dialog->printer()->pageLayout().pageSize().isEquivalentTo(QPageSize(QPageSize::A4)));
-      auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
-      if (printers) printers->setCurrentIndex(printers->findText(QStringLiteral("LaserJet")));
-      chosen_printer = dialog->printer()->printerName().toStdString();
-      // The paper of the printer's Properties, as the person picks it
-      // there: its window opens over the dialog, in an event loop of its own.
-      if (c.chosen != QPageSize::A4) {
-        QTimer::singleShot(300, [&] {
-          QWidget* properties = QApplication::activeModalWidget();
-          auto* papers = properties
-                             ? properties->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))
-                             : nullptr;
-          EXPECT_NE(papers, nullptr);
-          if (papers) {
-            for (int i = 0; i < papers->count(); ++i)
-              if (papers->itemData(i).value<QPageSize>().key() == QPageSize(c.chosen).key())
-                papers->setCurrentIndex(i);
-          }
-          if (auto* properties_dialog = qobject_cast<QDialog*>(properties))
-            properties_dialog->accept();
-        });
-        auto* button = dialog->findChild<QPushButton*>(QStringLiteral("properties"));
-        EXPECT_NE(button, nullptr);
-        if (button) button->click();
-      }
-      dialog->accept();
+    const auto laserjet_ready = [](QDialog& dialog) {
+      return CurrentPrinter(dialog) == "LaserJet" && ShowsPapers(dialog);
+    };
+    OnPrintDialog(Opened, [&](QDialog& dialog) {
+      Choose(Find<QComboBox>(dialog, "printers"), QStringLiteral("LaserJet"));
+      OnPrintDialog(laserjet_ready, [&](QDialog& ready) {
+        if (c.choose_a5) ChoosePaper(ready, 1480, 2100);
+        ready.accept();
+      });
     });
     platform::PrintRequest request;
-    ASSERT_TRUE(platform::RunPrintDialog(request, 2, [] { return "Default"; }));
-    ASSERT_EQ(chosen_printer, "LaserJet");
+    ASSERT_TRUE(platform::RunPrintDialog(request, 2, printers.catalog));
     EXPECT_EQ(request.printer, "LaserJet");
-    platform::PrintServer server;
-    platform::PrintDocument(server, framed, request);
+    platform::PrintDocument(printers.server, framed, request);
     EXPECT_EQ(cups->LastJobAttribute("media"), c.media);
     const std::filesystem::path sent = dir_.Write("sent.pdf", cups->LastJobDocument());
     const std::vector<PdfInk> pages = PdfInkBoxes(sent);
@@ -415,7 +448,7 @@ TEST_F(GuiTest, PreviewOpensMaximisedAt140PercentOnTheFirstPage) {
       Pages(4),
       {.print = [&](const platform::PrintRequest& request) { printed.push_back(request); },
        .save_pdf = [](const std::string&) { ADD_FAILURE() << "saved"; },
-       .dialog_printer = [] { return std::string("Default"); },
+       .printers = nullptr,
        .show_failure = [](const std::exception& e) { ADD_FAILURE() << e.what(); }});
   qApp->removeEventFilter(&early);
   EXPECT_TRUE(seen);
@@ -445,8 +478,8 @@ TEST_F(GuiTest, PreviewPrinterSetup) {
   std::string opened_on;
   QTimer answer;
   QObject::connect(&answer, &QTimer::timeout, [&] {
-    if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
-      opened_on = dialog->printer()->printerName().toStdString();
+    if (QDialog* dialog = PrintDialog()) {
+      opened_on = CurrentPrinter(*dialog);
       dialog->accept();
     }
   });
@@ -467,7 +500,18 @@ TEST_F(GuiTest, PreviewPrinterSetup) {
     window->close();
   });
   probe.start(100);
-  int asked = 0;
+  // The program's printers, whose default is PDFCreator at first and then
+  // none.
+  struct Printers : platform::ServerCatalog {
+    using ServerCatalog::ServerCatalog;
+    std::string DefaultPrinter() override {
+      if (asked++ == 0) return "PDFCreator";
+      throw std::runtime_error("no default printer");
+    }
+    int asked = 0;
+  };
+  platform::PrintServer server;
+  Printers printers([&]() -> platform::PrintServer& { return server; });
   std::vector<std::string> failures;
   std::vector<platform::PrintRequest> printed;
   platform::RunPreview(
@@ -475,15 +519,10 @@ TEST_F(GuiTest, PreviewPrinterSetup) {
                      [&](const platform::PrintRequest& request) {
                        printed.push_back(request);
                        // As the program prints the preview's sheets.
-                       platform::PrintServer server;
                        platform::PrintDocument(server, Pages(2), request);
                      },
                  .save_pdf = [](const std::string&) { ADD_FAILURE() << "saved"; },
-                 .dialog_printer =
-                     [&] {
-                       if (asked++ == 0) return std::string("PDFCreator");
-                       throw std::runtime_error("no default printer");
-                     },
+                 .printers = &printers,
                  .show_failure = [&](const std::exception& e) { failures.push_back(e.what()); }});
   EXPECT_EQ(opened_on, "PDFCreator");
   EXPECT_EQ(failures, std::vector<std::string>{"no default printer"});

@@ -13,6 +13,22 @@
 
 namespace support {
 
+// The printers of a print dialog in tests: `name` alone, the default.
+struct OnePrinter : platform::PrinterCatalog {
+  explicit OnePrinter(std::string printer) : name(std::move(printer)) {}
+  std::string DefaultPrinter() override { return name; }
+  std::vector<platform::PrinterEntry> Queues() override {
+    platform::PrinterEntry entry;
+    entry.name = name;
+    return {entry};
+  }
+  void FindPrinters(const std::function<void(const platform::PrinterEntry&, bool)>&,
+                    platform::StopFlag&) override {}
+  platform::PrinterCapabilities Capabilities(const std::string&) override { return {}; }
+
+  std::string name;
+};
+
 // The desktop module for tests: writes down what a run shows, in order, and
 // answers the print dialog and metafile logos as the test says.
 //
@@ -40,8 +56,8 @@ class FakeDesktop : public app::DesktopModule {
   }
   void ShowMainWindowUntilClosed() override { shown.push_back("main window"); }
   std::optional<platform::PrintRequest> RunPrintDialog(
-      int pages, const std::function<std::string()>& printer) override {
-    shown.push_back("print dialog 1-" + std::to_string(pages) + " on " + printer());
+      int pages, platform::PrinterCatalog& printers) override {
+    shown.push_back("print dialog 1-" + std::to_string(pages) + " on " + printers.DefaultPrinter());
     return dialog_choice;
   }
   void RunPreview(const report::Document& document, const app::PreviewCommands& commands) override {
