@@ -107,6 +107,12 @@ QString StateText(const PrinterEntry& printer) {
   return text;
 }
 
+// The paper's common name as people here say it.
+QString PaperName(const std::string& name) {
+  if (name == "Letter") return QStringLiteral("Carta");
+  return Text(name);
+}
+
 QString ChoiceLabel(const std::string& option) {
   if (option == "media-source") return QStringLiteral("Origem do papel:");
   if (option == "media-type") return QStringLiteral("Tipo de papel:");
@@ -364,15 +370,15 @@ class PrintDialog {
     const QSignalBlocker quiet(paper_);
     papers_.clear();
     paper_->clear();
-    const auto add = [this](const PaperSize& size, const QString& label) {
+    const auto add = [this](const PaperSize& size, const QString& name) {
       papers_.push_back(size);
-      paper_->addItem(QStringLiteral("%1 (%2 \u00d7 %3 mm)")
-                          .arg(label)
-                          .arg(std::lround(size.width.mm()))
-                          .arg(std::lround(size.length.mm())),
+      const QString measures = QStringLiteral("%1 \u00d7 %2 mm")
+                                   .arg(std::lround(size.width.mm()))
+                                   .arg(std::lround(size.length.mm()));
+      paper_->addItem(name.isEmpty() ? measures : QStringLiteral("%1 (%2)").arg(name, measures),
                       QSizeF(size.width.value(), size.length.value()));
     };
-    for (const PaperChoice& paper : capabilities.papers) add(paper.size, Text(paper.label));
+    for (const PaperChoice& paper : capabilities.papers) add(paper.size, PaperName(paper.label));
     const auto row_of = [this](const PaperSize& size) -> int {
       for (size_t i = 0; i < papers_.size(); ++i)
         if (SamePaper(papers_[i], size)) return static_cast<int>(i);
@@ -383,7 +389,7 @@ class PrintDialog {
     if (row < 0 && capabilities.default_paper) row = row_of(*capabilities.default_paper);
     if (row < 0) {
       const PaperSize size = papers_.empty() && wanted_paper_ ? *wanted_paper_ : kA4;
-      add(size, SamePaper(size, kA4) ? QStringLiteral("A4") : QStringLiteral("Papel"));
+      add(size, SamePaper(size, kA4) ? QStringLiteral("A4") : QString());
       row = static_cast<int>(papers_.size()) - 1;
     }
     paper_->setCurrentIndex(row);

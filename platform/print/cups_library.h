@@ -35,7 +35,6 @@
   X(cupsGetResponse)            \
   X(cupsLastError)              \
   X(cupsLastErrorString)        \
-  X(cupsLocalizeDestMedia)      \
   X(cupsLocalizeDestValue)      \
   X(cupsSendRequest)            \
   X(cupsServer)                 \

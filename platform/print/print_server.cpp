@@ -434,9 +434,10 @@ PrinterCapabilities CapabilitiesOf(http_t* http, cups_dest_t& dest, cups_dinfo_t
         })) {
       continue;
     }
-    const char* label =
-        Cups().cupsLocalizeDestMedia(http, &dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &entry);
-    capabilities.papers.push_back({size, label ? label : entry.media});
+    // The paper's common name ("A4", "Letter"): the print system's words
+    // for a paper list a bordered and a borderless entry apart, in English.
+    const pwg_media_t* standard = StandardNear(entry.width, entry.length);
+    capabilities.papers.push_back({size, standard && standard->ppd ? standard->ppd : ""});
   }
   cups_size_t preset{};
   if (count > 0 &&

@@ -45,7 +45,7 @@ struct OptionChoice {
 // A paper the destination takes.
 struct PaperChoice {
   PaperSize size;
-  std::string label;  // as the print system words it for people ("A4")
+  std::string label;  // its common name ("A4", "Letter"); empty for a size of its own
 };
 
 // What a destination can do, from the information the print server gives.

@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -90,15 +91,25 @@ TEST_F(GuiTest, FailedStepLeavesTheEmptyWindowUntilClosed) {
   EXPECT_EQ(program->Wait(10), 1);
 }
 
-TEST_F(GuiTest, CancelledPrintDialogPrintsNothing) {
-  auto program = Start({dir_.Write("nota.ini", Invoice(85, "")).string()});
-  const unsigned long dialog = FindWindow(screen->display(), "^Imprimir DANFE$");
-  ASSERT_NE(dialog, 0u) << "no print dialog";
-  Screenshot(screen->display(), TestOutputDir() / "print-dialog.png");
-  PressKeys(screen->display(), dialog, "Escape");
-  EXPECT_EQ(program->Wait(10), 0);
-  EXPECT_TRUE(cups->Pdfs("Default").empty());
-  EXPECT_TRUE(cups->Pdfs("PDFCreator").empty());
+// The keyboard works the dialog as any other: Esc cancels, and nothing
+// is printed; Enter prints every sheet on the printer it opened on.
+TEST_F(GuiTest, EscCancelsAndEnterPrints) {
+  struct Case {
+    const char* key;
+    size_t printed;
+  };
+  for (const Case& c : {Case{"Escape", 0}, Case{"Return", 1}}) {
+    SCOPED_TRACE(c.key);
+    cups->Clear();
+    auto program = Start({dir_.Write("nota.ini", Invoice(85, "")).string()});
+    const unsigned long dialog = FindWindow(screen->display(), "^Imprimir DANFE$");
+    ASSERT_NE(dialog, 0u) << "no print dialog";
+    if (c.printed == 0) Screenshot(screen->display(), TestOutputDir() / "print-dialog.png");
+    PressKeys(screen->display(), dialog, c.key);
+    EXPECT_EQ(program->Wait(20), 0);
+    EXPECT_EQ(cups->Pdfs("Default").size(), c.printed);
+    EXPECT_TRUE(cups->Pdfs("PDFCreator").empty());
+  }
 }
 
 TEST_F(GuiTest, ClosingThePreviewEndsTheRun) {
@@ -243,9 +254,12 @@ struct ServerPrinters {
 TEST_F(GuiTest, PrintDialogOffersThePagesOfThePass) {
   ServerPrinters printers;
   bool seen = false;
-  OnPrintDialog(Opened, [&](QDialog& dialog) {
+  OnPrintDialog(ShowsPapers, [&](QDialog& dialog) {
     seen = true;
     EXPECT_EQ(dialog.windowTitle().toStdString(), "Imprimir DANFE");
+    if (auto* paper = Find<QComboBox>(dialog, "paper")) {
+      EXPECT_EQ(paper->currentText().toStdString(), "A4 (210 \u00d7 297 mm)");
+    }
     EXPECT_EQ(CurrentPrinter(dialog), "Default");
     if (auto* list = Find<QComboBox>(dialog, "printers")) {
       EXPECT_GE(list->findData(QStringLiteral("PDFCreator")), 0);
@@ -534,6 +548,63 @@ TEST_F(GuiTest, PreviewPrinterSetup) {
   EXPECT_EQ(cups->Pdfs("PDFCreator").size(), 1u);
 }
 
+// Set inside the network of DriverlessDialogTest, where the test runs
+// again.
+constexpr const char* kInsideNetwork = "DANFE_TEST_INSIDE_NETWORK";
+
+// A driverless printer (ippeveprinter "Balcao") announced by avahi on a
+// network of the test's own joins the dialog's list within 2 s of its
+// opening, and printing on it works. The test runs this program again in
+// that network, with a private cupsd (tests/cups/driverless-printer), on
+// the offscreen platform.
+TEST(DriverlessDialogTest, ANetworkPrinterJoinsTheListAndPrints) {
+  if (!std::getenv(kInsideNetwork)) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a private cupsd and network need root";
+    for (const char* program : {"/usr/sbin/avahi-daemon", "/usr/sbin/ippeveprinter"})
+      if (!std::filesystem::exists(program)) GTEST_SKIP() << "needs " << program;
+    const TempDir dir;
+    const std::filesystem::path network = dir.path() / "network";
+    const Result r =
+        Exec({"/usr/bin/unshare", "--net", "--mount", "--propagation", "private", "/usr/bin/env",
+              "bash", (SourceDir() / "tests/cups/driverless-printer").string(), network.string(),
+              std::filesystem::read_symlink("/proc/self/exe").string(),
+              "--gtest_filter=DriverlessDialogTest.*"},
+             {{kInsideNetwork, "1"},
+              {"QT_QPA_PLATFORM", "offscreen"},
+              {"HOME", dir.path().string()},
+              {"DISPLAY", ""}},
+             120);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    std::vector<std::filesystem::path> pdfs;
+    for (const auto& entry : std::filesystem::directory_iterator(network / "spool"))
+      if (entry.path().extension() == ".pdf") pdfs.push_back(entry.path());
+    EXPECT_EQ(pdfs.size(), 1u);
+    return;
+  }
+  ServerPrinters printers;
+  const auto opened = std::chrono::steady_clock::now();
+  std::optional<std::chrono::duration<double>> listed_after;
+  const auto listed = [](QDialog& dialog) {
+    auto* list = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    return list && list->findData(QStringLiteral("Balcao")) >= 0;
+  };
+  const auto balcao_ready = [](QDialog& dialog) {
+    return CurrentPrinter(dialog) == "Balcao" && ShowsPapers(dialog);
+  };
+  OnPrintDialog(listed, [&](QDialog& dialog) {
+    listed_after = std::chrono::steady_clock::now() - opened;
+    Choose(Find<QComboBox>(dialog, "printers"), QStringLiteral("Balcao"));
+    OnPrintDialog(balcao_ready, [](QDialog& ready) { ready.accept(); });
+  });
+  platform::PrintRequest request;
+  ASSERT_TRUE(platform::RunPrintDialog(request, 1, printers.catalog));
+  ASSERT_TRUE(listed_after);
+  RecordProperty("listed_after_ms", static_cast<int>(listed_after->count() * 1000));
+  EXPECT_LT(listed_after->count(), 2.0);
+  EXPECT_EQ(request.printer, "Balcao");
+  platform::PrintDocument(printers.server, Pages(1), request);
+}
+
 }  // namespace
 }  // namespace e2e
 
@@ -541,9 +612,10 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   std::unique_ptr<e2e::Xvfb> xvfb;
   std::unique_ptr<e2e::PrivateCups> print_server;
-  // Listing the tests needs no server.
+  // Listing the tests needs no server; inside the driverless test's
+  // network, that test has its own.
   const bool listing = ::testing::GTEST_FLAG(list_tests);
-  if (!listing && ::geteuid() == 0) {
+  if (!listing && ::geteuid() == 0 && !std::getenv(e2e::kInsideNetwork)) {
     xvfb = std::make_unique<e2e::Xvfb>();
     print_server = std::make_unique<e2e::PrivateCups>(
         std::vector<std::string>{"PDFCreator", "Default"}, "Default", /*two_sided=*/true);
