@@ -53,10 +53,10 @@ class Mailbox {
   QObject* receiver_;
 };
 
-// Work on a thread of its own. The owner's end waits for it a little
-// while; work that is still waiting for the print server then ends
-// unwatched (its answers go to a closed mailbox), so that closing the
-// dialog is never held longer than that.
+// Work on a thread of its own. Its owner ends it with Finish: work that is
+// still waiting for the print server then ends unwatched (its answers go
+// to a closed mailbox), so that closing the dialog is never held longer
+// than the owner's deadline.
 class Worker {
  public:
   explicit Worker(std::function<void()> work) {
@@ -67,15 +67,18 @@ class Worker {
       done->set_value();
     });
   }
-  ~Worker() {
-    if (finished_.wait_for(std::chrono::seconds(1)) == std::future_status::ready) {
+  ~Worker() { Finish(std::chrono::steady_clock::now()); }
+  Worker(const Worker&) = delete;
+  Worker& operator=(const Worker&) = delete;
+
+  void Finish(std::chrono::steady_clock::time_point deadline) {
+    if (!thread_.joinable()) return;
+    if (finished_.wait_until(deadline) == std::future_status::ready) {
       thread_.join();
     } else {
       thread_.detach();
     }
   }
-  Worker(const Worker&) = delete;
-  Worker& operator=(const Worker&) = delete;
 
  private:
   std::thread thread_;
@@ -260,6 +263,9 @@ class PrintDialog {
   ~PrintDialog() {
     stop_->Stop();
     mailbox_->Close();
+    // All of them within one second.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (const std::unique_ptr<Worker>& worker : workers_) worker->Finish(deadline);
   }
 
   bool Run() {
@@ -453,7 +459,6 @@ class PrintDialog {
   QComboBox* color_ = nullptr;
   QFormLayout* choices_form_ = nullptr;
   QPushButton* print_ = nullptr;
-  // Last: they end first, while what their work reaches is still there.
   std::vector<std::unique_ptr<Worker>> workers_;
 };
 

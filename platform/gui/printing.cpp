@@ -121,6 +121,7 @@ void RunPreview(const report::Document& document, const PreviewCallbacks& callba
     }
   });
   bar->addAction(QStringLiteral("Configurar impressora"), [&] {
+    if (!callbacks.printers) return;
     try {
       RunPrintDialog(request, page_count, *callbacks.printers);
     } catch (const std::exception& e) {

@@ -17,7 +17,8 @@ struct PreviewCallbacks {
   std::function<void(const PrintRequest&)> print;
   // Save PDF, with the path the user chose (UTF-8).
   std::function<void(const std::string&)> save_pdf;
-  // What the printer setup lists and offers (platform/gui/print_dialog.h).
+  // What the printer setup lists and offers (platform/gui/print_dialog.h);
+  // none: the printer setup does nothing.
   PrinterCatalog* printers = nullptr;
   // A command that failed; the window stays.
   std::function<void(const std::exception&)> show_failure;
