@@ -45,6 +45,7 @@
   X(httpClose)                  \
   X(httpConnect2)               \
   X(httpFlush)                  \
+  X(httpGetFd)                  \
   X(httpSetTimeout)             \
   X(httpWait)                   \
   X(ippAddString)               \

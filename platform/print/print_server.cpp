@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -16,14 +17,15 @@
 #include "platform/print/cups_library.h"
 #include "platform/print/paper_fit.h"
 #include "platform/print/print_job.h"
+#include "platform/print/step_clock.h"
 
 // Who bounds which wait:
-// - The program: the connection (httpConnect2's timeout); the server's
-//   first answer, whose first byte the probe awaits itself, so that a
-//   server that took the connection but never answers is found before any
-//   print dialog or report pass; and every later read or write on the
-//   connection, by its timeout (httpSetTimeout): libcups asks GiveUp when
-//   one has waited that long, and the request fails as timed out.
+// - The program: the connection (httpConnect2's timeout), and each step
+//   of a conversation with the server (a request and its answer, or the
+//   job's document), by the step clock (platform/print/step_clock.h):
+//   a step that lasts kPrintServerTimeoutSeconds is ended and fails as
+//   timed out. So a server that took the connection but never answers is
+//   found by the probe, before any print dialog or report pass.
 // - libcups: looking for driverless printers on the network (a fraction of
 //   a second for the list, a second for one name), and setting up the
 //   temporary queue of a driverless printer, over its own connection to the
@@ -462,7 +464,15 @@ PrintServer::PrintServer() {
   http_ = Cups().httpConnect2(Cups().cupsServer(), Cups().ippPort(), nullptr, AF_UNSPEC,
                               Cups().cupsEncryption(), 1, kTimeoutMs, nullptr);
   if (!http_) throw PrintError(PrintError::Kind::kCannotConnect, Cups().cupsServer());
-  Cups().httpSetTimeout(http_, kPrintServerTimeoutSeconds, GiveUp, &waits_);
+  // No time limit of libcups's own: with one, libcups polls the socket
+  // before each of the thousands of small reads an answer takes (15 ms of
+  // a 30 ms print). The step clock bounds each step instead; GiveUp stays
+  // for libcups's own longest wait (a minute for an answer).
+  Cups().httpSetTimeout(http_, 0.0, GiveUp, &waits_);
+  clock_ = std::make_unique<StepClock>([http = http_] { return Cups().httpGetFd(http); },
+                                       std::chrono::seconds(kPrintServerTimeoutSeconds),
+                                       waits_.timed_out);
+  clock_->Start();
   // The probe: any answer at all, even a refusal, shows the server alive.
   // It asks for the server's own queues, as a print dialog lists them,
   // which libcups gives without looking for printers on the network
@@ -477,7 +487,7 @@ PrintServer::PrintServer() {
   std::optional<PrintError> failure;
   if (sent != HTTP_STATUS_CONTINUE && sent != HTTP_STATUS_OK) {
     failure.emplace(PrintError::Kind::kNoAnswer, Cups().cupsServer(), LastError());
-  } else if (!Cups().httpWait(http_, kTimeoutMs)) {
+  } else if (!Cups().httpWait(http_, kTimeoutMs) || waits_.timed_out) {
     failure.emplace(PrintError::Kind::kTimedOut, Cups().cupsServer());
   } else {
     Ipp response(Cups().cupsGetResponse(http_, "/"));
@@ -485,13 +495,28 @@ PrintServer::PrintServer() {
     // Whatever is left of the answer, so that the next request starts clean.
     Cups().httpFlush(http_);
   }
+  clock_->Stop();
+  // The clock ended the answer halfway.
+  if (!failure && waits_.timed_out)
+    failure.emplace(PrintError::Kind::kTimedOut, Cups().cupsServer());
   if (failure) {
+    clock_.reset();
     Cups().httpClose(http_);
     throw *failure;
   }
 }
 
-PrintServer::~PrintServer() { Cups().httpClose(http_); }
+PrintServer::~PrintServer() {
+  clock_.reset();
+  Cups().httpClose(http_);
+}
+
+PrintServer::Operation::Operation(PrintServer& server) : clock_(*server.clock_) {
+  server.waits_.timed_out = false;
+  clock_.Start();
+}
+
+PrintServer::Operation::~Operation() { clock_.Stop(); }
 
 std::string PrintServer::QueueNamed(std::string_view name) const {
   for (const PrinterEntry& queue : queues_)
@@ -502,13 +527,14 @@ std::string PrintServer::QueueNamed(std::string_view name) const {
 std::vector<PrinterEntry> PrintServer::Queues() const { return queues_; }
 
 std::string PrintServer::DefaultPrinter() {
-  waits_ = {};
+  const Operation operation(*this);
   return NameOf(*FindDestination(http_, waits_, {}));
 }
 
 PrinterCapabilities PrintServer::Capabilities(const std::string& printer) {
-  waits_ = {};
+  const Operation operation(*this);
   const Dest dest = FindDestination(http_, waits_, printer);
+  clock_->Start();
   const DestInfo info(Cups().cupsCopyDestInfo(http_, dest.get()));
   if (!info) throw RequestFailure(waits_, PrintError::Kind::kPrinterUnavailable, printer, false);
   return CapabilitiesOf(http_, *dest, info.get());
@@ -533,7 +559,7 @@ void PrintServer::Print(const report::Document& document, const PrintJob& job) {
   // Again for each job: the print dialog's library, in the same process,
   // puts in a callback of its own that asks the user.
   Cups().cupsSetPasswordCB2(NoPassword, nullptr);
-  waits_ = {};
+  const Operation operation(*this);
   const Dest dest = FindDestination(http_, waits_, job.printer);
   const std::string name = job.printer.empty() ? NameOf(*dest) : job.printer;
   if (OptionIs(*dest, "printer-is-accepting-jobs", "false"))
@@ -541,6 +567,7 @@ void PrintServer::Print(const report::Document& document, const PrintJob& job) {
   if (OptionIs(*dest, "printer-state", std::to_string(IPP_PSTATE_STOPPED)))
     throw PrintError(PrintError::Kind::kPrinterStopped, name);
   // For a driverless printer, this is where CUPS makes its temporary queue.
+  clock_->Start();
   const DestInfo info(Cups().cupsCopyDestInfo(http_, dest.get()));
   if (!info) throw RequestFailure(waits_, PrintError::Kind::kPrinterUnavailable, name, false);
 
@@ -573,6 +600,7 @@ void PrintServer::Print(const report::Document& document, const PrintJob& job) {
   }
   const std::string pdf = PdfBytes(document, placement);
 
+  clock_->Start();
   int id = 0;
   if (Cups().cupsCreateDestJob(http_, dest.get(), info.get(), &id, job.job_name.c_str(),
                                options.count(), options.get()) > IPP_STATUS_OK_EVENTS_COMPLETE ||
@@ -585,6 +613,7 @@ void PrintServer::Print(const report::Document& document, const PrintJob& job) {
     if (!waits_.timed_out) Cups().cupsCancelDestJob(http_, dest.get(), id);
     throw failure;
   };
+  clock_->Start();
   http_status_t status = Cups().cupsStartDestDocument(
       http_, dest.get(), info.get(), id, job.job_name.c_str(), CUPS_FORMAT_PDF, 0, nullptr, 1);
   if (status == HTTP_STATUS_CONTINUE)
@@ -603,6 +632,7 @@ void PrintServer::Print(const report::Document& document, const PrintJob& job) {
   // answered as a success for a job that the server has already ended (an
   // administrator, a policy, a printer's error policy acting at once), and
   // the run reports such a job as not printed rather than as printed.
+  clock_->Start();
   Ipp request(Cups().ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES));
   Cups().ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr,
                       ("ipp://localhost/jobs/" + std::to_string(id)).c_str());

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +14,10 @@
 #include "report/units.h"
 
 typedef struct _http_s http_t;
+
+namespace platform {
+class StepClock;
+}
 
 namespace platform {
 
@@ -81,12 +87,26 @@ class PrintServer {
 
   // Shared with the callbacks that libcups calls during a request.
   struct Waits {
-    bool timed_out = false;
+    std::atomic<bool> timed_out = false;
   };
 
  private:
+  // One operation on the connection: its first step timed from here, the
+  // clock stopped at its end.
+  class Operation {
+   public:
+    explicit Operation(PrintServer& server);
+    ~Operation();
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+
+   private:
+    StepClock& clock_;
+  };
+
   http_t* http_ = nullptr;
   Waits waits_;
+  std::unique_ptr<StepClock> clock_;  // ends a step of the connection's that takes too long
   std::vector<PrinterEntry> queues_;  // the server's own, as the probe found them
 };
 

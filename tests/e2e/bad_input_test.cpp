@@ -16,6 +16,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -364,6 +365,52 @@ TEST(PrintSystemFaultTest, ServersThatDoNotAnswer) {
       {silent, "Danfe: O servidor de impressão \"" + silent +
                    "\" não respondeu em 15 segundos; o DANFE não foi impresso.\n"},
   };
+  // One that answers its first request (no printers) and then takes
+  // requests without answering them: the print stops at the next answer
+  // it awaits.
+  const auto [stalling, stalling_fd] = bound_socket("stalling.sock");
+  ASSERT_EQ(::listen(stalling_fd, 16), 0);
+  std::thread stalling_server([fd = stalling_fd] {
+    std::vector<int> held;
+    bool answered = false;
+    for (int client; (client = ::accept(fd, nullptr, nullptr)) >= 0;) {
+      held.push_back(client);
+      if (answered) continue;
+      // The request's headers and its IPP body (Content-Length).
+      std::string request;
+      char buffer[4096];
+      size_t end = std::string::npos;
+      while (end == std::string::npos) {
+        const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        request.append(buffer, static_cast<size_t>(n));
+        end = request.find("\r\n\r\n");
+      }
+      if (end == std::string::npos) continue;
+      while (request.size() < end + 4 + 8) {
+        const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        request.append(buffer, static_cast<size_t>(n));
+      }
+      if (request.size() < end + 4 + 8) continue;
+      // Version 2.0, successful-ok, the request's id, end of attributes.
+      std::string ipp("\x02\x00\x00\x00", 4);
+      ipp += request.substr(end + 4 + 4, 4);
+      ipp += '\x03';
+      const std::string answer =
+          "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " +
+          std::to_string(ipp.size()) + "\r\n\r\n" + ipp;
+      EXPECT_EQ(::send(client, answer.data(), answer.size(), MSG_NOSIGNAL),
+                static_cast<ssize_t>(answer.size()));
+      answered = true;
+    }
+    for (int client : held) ::close(client);
+  });
+  const std::string no_answer = "\" não respondeu em 15 segundos; o DANFE não foi impresso.\n";
+  const struct {
+    std::string server;
+    std::string err;
+  } stalling_servers[] = {{stalling, "Danfe: O servidor de impressão \"" + stalling + no_answer}};
   for (const auto& s : servers) {
     SCOPED_TRACE(s.server);
     const auto start = std::chrono::steady_clock::now();
@@ -377,6 +424,21 @@ TEST(PrintSystemFaultTest, ServersThatDoNotAnswer) {
     // The 15 s wait for the first answer, and some start-up.
     EXPECT_LT(seconds, 25);
   }
+  for (const auto& s : stalling_servers) {
+    SCOPED_TRACE(s.server);
+    const auto start = std::chrono::steady_clock::now();
+    const Result r =
+        Exec({DanfeBinary(), file.string()}, {{"CUPS_SERVER", s.server}, {"DISPLAY", ""}}, 120);
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, s.err);
+    EXPECT_LT(seconds, 25);
+  }
+  ::shutdown(stalling_fd, SHUT_RDWR);
+  ::close(stalling_fd);
+  stalling_server.join();
   ::close(silent_fd);
 }
 
