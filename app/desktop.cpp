@@ -83,10 +83,44 @@ DesktopModule& Desktop::WithWindows(std::string_view option) {
   return module;
 }
 
+namespace {
+
+// The catalogue with its default printer asked for ahead, on a thread of its
+// own: the connection, libcups's loading and the lookup take place while the
+// module starts the GUI, which takes longer. The dialog asks for the default
+// before anything else, so that nothing else uses the connection meanwhile.
+class DefaultAhead : public platform::PrinterCatalog {
+ public:
+  explicit DefaultAhead(platform::PrinterCatalog& printers)
+      : printers_(printers),
+        default_(
+            std::async(std::launch::async, [&printers] { return printers.DefaultPrinter(); })) {}
+  ~DefaultAhead() override {
+    if (default_.valid()) default_.wait();
+  }
+  std::string DefaultPrinter() override { return default_.get(); }
+  std::vector<platform::PrinterEntry> Queues() override { return printers_.Queues(); }
+  void FindPrinters(const std::function<void(const platform::PrinterEntry&, bool)>& found,
+                    platform::StopFlag& stop) override {
+    printers_.FindPrinters(found, stop);
+  }
+  platform::PrinterCapabilities Capabilities(const std::string& printer) override {
+    return printers_.Capabilities(printer);
+  }
+
+ private:
+  platform::PrinterCatalog& printers_;
+  std::future<std::string> default_;
+};
+
+}  // namespace
+
 std::optional<platform::PrintRequest> Desktop::RunPrintDialog(int pages,
                                                               platform::PrinterCatalog& printers,
                                                               std::string_view option) {
-  return WithWindows(option).RunPrintDialog(pages, printers);
+  DesktopModule& module = WithWindows(option);
+  DefaultAhead ahead(printers);
+  return module.RunPrintDialog(pages, ahead);
 }
 
 void Desktop::RunPreview(const report::Document& document, PreviewCommands commands,
