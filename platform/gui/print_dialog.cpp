@@ -106,6 +106,7 @@ QString StateText(const PrinterEntry& printer) {
       break;
   }
   if (!printer.accepting) text += QStringLiteral(", n\u00e3o aceita trabalhos");
+  if (printer.is_default) text += QStringLiteral(", impressora padr\u00e3o");
   if (printer.on_network) text += QStringLiteral(" (impressora na rede)");
   return text;
 }
@@ -348,6 +349,10 @@ class PrintDialog {
 
   void PrinterChanged() {
     const std::string name = printer_box_->currentData().toString().toStdString();
+    // A printer joining or leaving the list above the chosen one moves its
+    // row, not the choice.
+    if (name == shown_printer_) return;
+    shown_printer_ = name;
     const auto found = std::ranges::find(entries_, name, &PrinterEntry::name);
     if (found != entries_.end()) ShowPrinter(*found);
     // The papers and choices of the printer before are not this printer's.
@@ -440,6 +445,7 @@ class PrintDialog {
   // Shared with the search, which may outlive the dialog.
   std::shared_ptr<StopFlag> stop_ = std::make_shared<StopFlag>();
   std::vector<PrinterEntry> entries_;
+  std::string shown_printer_;      // the one whose papers and choices are shown or asked for
   std::vector<PaperSize> papers_;  // the paper box's rows
   std::optional<PaperSize> wanted_paper_ = request_.paper;
   std::vector<std::pair<QComboBox*, OptionChoice>> choice_boxes_;

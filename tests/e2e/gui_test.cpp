@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -290,7 +291,7 @@ TEST_F(GuiTest, PrintDialogOffersThePagesOfThePass) {
       EXPECT_GE(list->findData(QStringLiteral("PDFCreator")), 0);
     }
     if (auto* state = Find<QLabel>(dialog, "printerState")) {
-      EXPECT_EQ(state->text().toStdString(), "Pronta");
+      EXPECT_EQ(state->text().toStdString(), "Pronta, impressora padr\u00e3o");
     }
     if (auto* all = Find<QRadioButton>(dialog, "allPages")) {
       EXPECT_TRUE(all->isChecked());
@@ -330,6 +331,59 @@ TEST_F(GuiTest, PrintDialogOffersThePagesOfThePass) {
 
   OnPrintDialog(Opened, [](QDialog& dialog) { dialog.reject(); });
   EXPECT_FALSE(platform::RunPrintDialog(request, 3, printers.catalog));
+}
+
+// Printers found while the dialog is open join the list in order of name
+// and leave the choice alone: the chosen printer's papers are asked for
+// once, and the paper picked stays picked.
+TEST_F(GuiTest, PrintersJoiningTheListLeaveTheChoice) {
+  struct Printers : platform::PrinterCatalog {
+    std::string DefaultPrinter() override { return "Default"; }
+    std::vector<platform::PrinterEntry> Queues() override {
+      platform::PrinterEntry queue;
+      queue.name = "Default";
+      return {queue};
+    }
+    void FindPrinters(const std::function<void(const platform::PrinterEntry&, bool)>& found,
+                      platform::StopFlag&) override {
+      for (const char* name : {"Aaa", "Zzz"}) {
+        platform::PrinterEntry printer;
+        printer.name = name;
+        printer.on_network = true;
+        found(printer, false);
+      }
+    }
+    platform::PrinterCapabilities Capabilities(const std::string& printer) override {
+      {
+        const std::lock_guard lock(mutex);
+        asked.push_back(printer);
+      }
+      platform::PrinterCapabilities capabilities;
+      capabilities.papers = {{{report::Mm(210), report::Mm(297)}, "A4"},
+                             {{report::Mm(148), report::Mm(210)}, "A5"}};
+      return capabilities;
+    }
+    std::mutex mutex;
+    std::vector<std::string> asked;
+  } printers;
+  const auto all_listed = [](QDialog& dialog) {
+    auto* list = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    return list && list->count() == 3 && ShowsPapers(dialog);
+  };
+  OnPrintDialog(all_listed, [](QDialog& dialog) {
+    auto* list = Find<QComboBox>(dialog, "printers");
+    EXPECT_EQ(list->itemData(0).toString().toStdString(), "Aaa");
+    EXPECT_EQ(list->itemData(2).toString().toStdString(), "Zzz");
+    EXPECT_EQ(CurrentPrinter(dialog), "Default");
+    ChoosePaper(dialog, 1480, 2100);
+    dialog.accept();
+  });
+  platform::PrintRequest request;
+  ASSERT_TRUE(platform::RunPrintDialog(request, 1, printers));
+  EXPECT_EQ(request.printer, "Default");
+  ASSERT_TRUE(request.paper);
+  EXPECT_EQ(request.paper->width, report::Mm(148));
+  EXPECT_EQ(printers.asked, std::vector<std::string>{"Default"});
 }
 
 // What the person chooses in the dialog reaches the job: copies without
