@@ -1,36 +1,17 @@
 #include "platform/metafile/helper.h"
 
-#include <unistd.h>
-
 #include <QGuiApplication>
-#include <cerrno>
 
+#include "platform/descriptors/descriptors.h"
 #include "platform/metafile/metafile.h"
 #include "platform/pictures/child.h"
+#include "platform/pictures/pictures.h"
 
 namespace platform {
-namespace {
-
-// No logo comes near this size; the program refuses larger files itself.
-constexpr size_t kMaxInputBytes = 64 * 1024 * 1024;
-
-bool ReadAll(int fd, std::string& bytes) {
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    bytes.append(buffer, static_cast<size_t>(n));
-    if (bytes.size() > kMaxInputBytes) return false;
-  }
-}
-
-}  // namespace
-
 int RunMetafileHelper(int in, int out, const std::string& extension, std::int64_t max_pixels) {
   std::string bytes;
-  if (!ReadAll(in, bytes)) return kChildNotDecoded;
+  // The program refuses larger files itself.
+  if (!ReadAll(in, bytes, kMaxPictureFileBytes)) return kChildNotDecoded;
   if (!QCoreApplication::instance()) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;

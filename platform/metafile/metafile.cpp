@@ -7,15 +7,13 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "encoding/little_endian.h"
+
 namespace platform {
 namespace {
 
-std::uint32_t Le32(std::string_view bytes, size_t at) {
-  std::uint32_t v = 0;
-  for (size_t i = 0; i < 4; ++i)
-    v |= std::uint32_t(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-  return v;
-}
+using encoding::Le16;
+using encoding::Le32;
 
 // libwmf allocates a buffer of the header's largest-record size, in 16-bit
 // words, before it reads any record. No record is larger than the file, so a
@@ -24,11 +22,6 @@ bool PlausibleWmfHeader(std::string_view bytes) {
   const size_t header = bytes.size() >= 4 && Le32(bytes, 0) == 0x9AC6CDD7 ? 22 : 0;
   if (bytes.size() < header + 18) return false;
   return std::uint64_t{Le32(bytes, header + 12)} * 2 <= bytes.size();
-}
-
-std::uint16_t Le16(std::string_view bytes, size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                    static_cast<unsigned char>(bytes[at + 1]) << 8);
 }
 
 // What emf2svg trusts before it checks anything. Every record lies within

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "encoding/utf8.h"
+#include "platform/descriptors/descriptors.h"
 #include "platform/pdf/pdf_syntax.h"
 #include "platform/pdf/truetype.h"
 
@@ -623,19 +624,6 @@ class Writer {
   std::vector<PageObjects> pages_;
   std::string out_;
 };
-
-// Every byte to the descriptor; false with errno set when one write failed.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
 
 }  // namespace
 

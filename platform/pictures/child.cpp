@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "encoding/little_endian.h"
+#include "platform/descriptors/descriptors.h"
+
 namespace platform {
 namespace {
 
@@ -98,33 +101,12 @@ bool ReadExactly(int fd, char* data, size_t size, Clock::time_point deadline) {
   return true;
 }
 
-std::uint32_t Le32(const unsigned char* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-         std::uint32_t{p[3]} << 24;
-}
-
-void PutLe32(unsigned char* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-bool WriteAll(int fd, const unsigned char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // The file's bytes as the child's standard input: a memory file, so the
 // parent never blocks writing while the child writes its answer.
 Fd InputFile(const std::string& bytes) {
   Fd fd(::memfd_create("picture", MFD_CLOEXEC));
   if (fd.get() < 0) return Fd();
-  if (!WriteAll(fd.get(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) ||
-      ::lseek(fd.get(), 0, SEEK_SET) != 0) {
+  if (!WriteAll(fd.get(), bytes) || ::lseek(fd.get(), 0, SEEK_SET) != 0) {
     return Fd();
   }
   return fd;
@@ -188,8 +170,8 @@ ChildResult DecodeInChild(const ChildDecoder& decoder, const std::string& bytes,
         .outcome = status == kChildNotDecoded ? ChildOutcome::kNotDecoded : ChildOutcome::kFailed,
         .image = std::nullopt};
   }
-  const std::uint32_t width = Le32(header);
-  const std::uint32_t height = Le32(header + 4);
+  const std::uint32_t width = encoding::Le32(header);
+  const std::uint32_t height = encoding::Le32(header + 4);
   if (width == 0 || height == 0 || width > kMaxChildPictureSide || height > kMaxChildPictureSide ||
       std::int64_t{width} * std::int64_t{height} > kMaxChildPicturePixels) {
     return {};
@@ -205,7 +187,8 @@ ChildResult DecodeInChild(const ChildDecoder& decoder, const std::string& bytes,
   char extra;
   if (ReadExactly(read_end.get(), &extra, 1, deadline)) return {};
   if (child.WaitUntil(deadline) != 0) return {};
-  for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = Le32(raw.data() + 4 * i);
+  for (size_t i = 0; i < image.pixels.size(); ++i)
+    image.pixels[i] = encoding::Le32(raw.data() + 4 * i);
   return {.outcome = ChildOutcome::kDecoded, .image = std::move(image)};
 }
 
@@ -215,10 +198,11 @@ bool WritePictureReply(int fd, const report::RgbaImage& image) {
     return false;
   }
   std::vector<unsigned char> out(8 + 4 * image.pixels.size());
-  PutLe32(out.data(), static_cast<std::uint32_t>(image.width));
-  PutLe32(out.data() + 4, static_cast<std::uint32_t>(image.height));
-  for (size_t i = 0; i < image.pixels.size(); ++i) PutLe32(out.data() + 8 + 4 * i, image.pixels[i]);
-  return WriteAll(fd, out.data(), out.size());
+  encoding::PutLe32(out.data(), static_cast<std::uint32_t>(image.width));
+  encoding::PutLe32(out.data() + 4, static_cast<std::uint32_t>(image.height));
+  for (size_t i = 0; i < image.pixels.size(); ++i)
+    encoding::PutLe32(out.data() + 8 + 4 * i, image.pixels[i]);
+  return WriteAll(fd, std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
 }
 
 }  // namespace platform

@@ -11,9 +11,6 @@
 namespace platform {
 namespace {
 
-// Files are read whole before decoding; no logo comes near this size.
-constexpr std::uintmax_t kMaxFileBytes = 64 * 1024 * 1024;
-
 constexpr const char* kKnown[] = {"bmp", "ico", "jpg", "jpeg", "gif", "wmf", "emf"};
 
 std::optional<report::RgbaImage> Decode(const std::string& bytes, const std::string& extension,
@@ -52,7 +49,7 @@ report::Picture LoadPicture(const std::filesystem::path& path, const MetafileRea
   if (!std::filesystem::is_regular_file(path, error)) {
     throw PictureError("cannot read " + path.string());
   }
-  if (std::filesystem::file_size(path, error) > kMaxFileBytes || error) {
+  if (std::filesystem::file_size(path, error) > kMaxPictureFileBytes || error) {
     throw PictureError("too large: " + path.string());
   }
   std::ifstream file(path, std::ios::binary);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -9,6 +10,10 @@
 #include "report/picture.h"
 
 namespace platform {
+
+// Picture files are read whole before decoding; no logo comes near this
+// size, and a larger file is refused unread.
+inline constexpr std::size_t kMaxPictureFileBytes = 64 * 1024 * 1024;
 
 class PictureError : public std::runtime_error {
  public:

@@ -3,10 +3,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "encoding/little_endian.h"
 #include "platform/pictures/pixbuf_library.h"
 
 namespace platform {
 namespace {
+
+using encoding::Le16;
+using encoding::Le32;
 
 // A logo box is a few centimetres wide; a hostile header must not eat the
 // machine.
@@ -19,15 +23,6 @@ const char* LoaderFor(std::string_view extension) {
   if (extension == "jpg" || extension == "jpeg") return "jpeg";
   if (extension == "gif") return "gif";
   return nullptr;
-}
-
-std::uint32_t Le32(std::string_view b, std::size_t at) {
-  return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8 |
-         std::uint32_t(std::uint8_t(b[at + 2])) << 16 |
-         std::uint32_t(std::uint8_t(b[at + 3])) << 24;
-}
-std::uint16_t Le16(std::string_view b, std::size_t at) {
-  return std::uint16_t(std::uint8_t(b[at]) | std::uint8_t(b[at + 1]) << 8);
 }
 
 bool Fits(std::int64_t width, std::int64_t height) {
