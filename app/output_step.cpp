@@ -59,6 +59,14 @@ void RunOutputStep(const danfe::OutputChoice& output, danfe::Danfe& danfe,
     printing.Print(sheets(request.first_page, request.last_page), request);
   };
 
+  // Every sheet of the counting pass, on the default printer.
+  const platform::PrintRequest every_sheet{.printer = {},
+                                           .copies = 1,
+                                           .first_page = 1,
+                                           .last_page = total_sheets,
+                                           .landscape = false,
+                                           .options = {},
+                                           .paper = {}};
   switch (output.output) {
     case danfe::Output::kPreview: {
       const report::Document shown = pass();
@@ -68,51 +76,40 @@ void RunOutputStep(const danfe::OutputChoice& output, danfe::Danfe& danfe,
            .save_pdf = [&](const std::string& path) { printing.WritePdfFile(shown, path); },
            .printers = &printing.Printers(),
            .failed = {}},
-          "Preview=S");
+          danfe::kPreviewOption);
       return;
     }
     case danfe::Output::kPdfFile:
       printing.WritePdfFile(sheets(1, total_sheets), output.pdf_file);
       return;
-    case danfe::Output::kPdfCreator:
+    case danfe::Output::kPdfCreator: {
+      platform::PrintRequest request = every_sheet;
+      request.printer = printing.QueueNamed("PDFCreator");
+      print(request);
+      return;
+    }
     case danfe::Output::kDefaultPrinter:
-    case danfe::Output::kPrintDialog:
-      break;
-  }
-  platform::PrintRequest request{.printer = {},
-                                 .copies = 1,
-                                 .first_page = 1,
-                                 .last_page = total_sheets,
-                                 .landscape = false,
-                                 .options = {},
-                                 .paper = {}};
-  if (output.output == danfe::Output::kPdfCreator) {
-    request.printer = printing.QueueNamed("PDFCreator");
-    print(request);
-    return;
-  }
-  each_pass();
-  if (output.output == danfe::Output::kDefaultPrinter) {
-    // The server is reached before the pass, as for the dialog.
-    printing.Connect();
-    print(request);
-    return;
-  }
-  const std::optional<platform::PrintRequest> chosen =
-      desktop.RunPrintDialog(total_sheets, printing.Printers(), "showSetup=S");
-  if (!chosen) return;
-  request = *chosen;
-  // A printer that went away while the dialog was open must not turn into
-  // the default one; the print itself finds out whether it is still there.
-  const auto gone = [&] {
-    return platform::PrintError(platform::PrintError::Kind::kPrinterGone, chosen->printer);
-  };
-  try {
-    print(request);
-  } catch (const platform::PrintError& e) {
-    if (e.kind() == platform::PrintError::Kind::kPrinterMissing && e.name() == request.printer)
-      throw gone();
-    throw;
+      each_pass();
+      // The server is reached before the pass, as for the dialog.
+      printing.Connect();
+      print(every_sheet);
+      return;
+    case danfe::Output::kPrintDialog: {
+      each_pass();
+      const std::optional<platform::PrintRequest> chosen =
+          desktop.RunPrintDialog(total_sheets, printing.Printers(), danfe::kPrintDialogOption);
+      if (!chosen) return;
+      try {
+        print(*chosen);
+      } catch (const platform::PrintError& e) {
+        // A printer that went away while the dialog was open must not turn
+        // into the default one; the print itself found out.
+        if (e.kind() == platform::PrintError::Kind::kPrinterMissing && e.name() == chosen->printer)
+          throw platform::PrintError(platform::PrintError::Kind::kPrinterGone, chosen->printer);
+        throw;
+      }
+      return;
+    }
   }
 }
 

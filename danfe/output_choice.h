@@ -31,4 +31,8 @@ struct OutputChoice {
 
 OutputChoice ChooseOutput(const invoice::IniFile& data);
 
+// The options that ask for a window, as a message names them.
+inline constexpr const char* kPreviewOption = "Preview=S";
+inline constexpr const char* kPrintDialogOption = "showSetup=S";
+
 }  // namespace danfe
