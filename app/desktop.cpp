@@ -123,7 +123,7 @@ std::optional<platform::PrintRequest> Desktop::RunPrintDialog(int pages,
   return module.RunPrintDialog(pages, ahead);
 }
 
-void Desktop::RunPreview(const report::Document& document, PreviewCommands commands,
+void Desktop::RunPreview(const report::Document& document, platform::PreviewCommands commands,
                          std::string_view option) {
   DesktopModule& module = WithWindows(option);
   commands.failed = [this](const std::exception& e) { Show(PreviewCommandFailed(e)); };

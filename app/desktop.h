@@ -66,7 +66,7 @@ class Desktop {
                                                        std::string_view option);
   // The preview of `document`, asked for by `option`; a failed command of
   // the window is shown in a message box (`commands.failed` is set here).
-  void RunPreview(const report::Document& document, PreviewCommands commands,
+  void RunPreview(const report::Document& document, platform::PreviewCommands commands,
                   std::string_view option);
 
   // The emitter's logo: the picture file `name` in the program's folder

@@ -28,12 +28,10 @@ class QtDesktop : public DesktopModule {
     if (!platform::RunPrintDialog(request, pages, printers)) return std::nullopt;
     return request;
   }
-  void RunPreview(const report::Document& document, const PreviewCommands& commands) override {
+  void RunPreview(const report::Document& document,
+                  const platform::PreviewCommands& commands) override {
     platform::StartApplication();
-    platform::RunPreview(document, {.print = commands.print,
-                                    .save_pdf = commands.save_pdf,
-                                    .printers = commands.printers,
-                                    .show_failure = commands.failed});
+    platform::RunPreview(document, commands);
   }
 };
 

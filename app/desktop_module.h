@@ -6,26 +6,13 @@
 #include <string>
 
 #include "app/messages.h"
+#include "platform/gui/printing.h"
 #include "platform/print/print_job.h"
 #include "platform/print/printer_catalog.h"
 #include "report/page.h"
 #include "report/picture.h"
 
 namespace app {
-
-// The preview window's commands that come back to the program.
-struct PreviewCommands {
-  // The window's print button, with the request that its printer setup
-  // holds (every page on the default printer unless changed there).
-  std::function<void(const platform::PrintRequest&)> print;
-  // Save PDF, with the path the user chose (UTF-8).
-  std::function<void(const std::string&)> save_pdf;
-  // What the window's printer setup lists and offers.
-  platform::PrinterCatalog* printers = nullptr;
-  // A command of the window failed (printing, printer setup, saving a
-  // PDF); the window stays open.
-  std::function<void(const std::exception&)> failed;
-};
 
 // Every window the program shows, and nothing else: message boxes, the
 // main window left after a failure, the print dialog and the preview. The
@@ -59,7 +46,8 @@ class DesktopModule {
       int pages, platform::PrinterCatalog& printers) = 0;
   // The preview window, maximised at 140 %, the first page shown; returns
   // when the user closed it.
-  virtual void RunPreview(const report::Document& document, const PreviewCommands& commands) = 0;
+  virtual void RunPreview(const report::Document& document,
+                          const platform::PreviewCommands& commands) = 0;
 };
 
 // The module's file name, and the name of the function it exports:

@@ -188,7 +188,7 @@ TEST_F(OutputStepTest, PdfCreatorIsFoundByWholeNameIgnoringCase) {
 // The preview's print button prints a new pass as the window's request
 // says; a failed command is shown and the window stays.
 TEST_F(OutputStepTest, PreviewCommands) {
-  module.in_preview = [](const PreviewCommands& commands) {
+  module.in_preview = [](const platform::PreviewCommands& commands) {
     commands.print(platform::PrintRequest{});
     commands.failed(platform::PrintError(platform::PrintError::Kind::kPrinterStopped, "Laser"));
   };

@@ -57,8 +57,8 @@ class AfterFirstPaint : public QObject {
 
 }  // namespace
 
-void RunPreview(const report::Document& document, const PreviewCallbacks& callbacks) {
-  const auto& show_failure = callbacks.show_failure;
+void RunPreview(const report::Document& document, const PreviewCommands& commands) {
+  const auto& show_failure = commands.failed;
   QDialog window;
   window.setWindowTitle(QStringLiteral("Visualiza\u00e7\u00e3o - ") +
                         QString::fromStdString(document.title));
@@ -115,15 +115,15 @@ void RunPreview(const report::Document& document, const PreviewCallbacks& callba
   bar->addSeparator();
   bar->addAction(QStringLiteral("Imprimir"), [&] {
     try {
-      callbacks.print(request);
+      commands.print(request);
     } catch (const std::exception& e) {
       show_failure(e);
     }
   });
   bar->addAction(QStringLiteral("Configurar impressora"), [&] {
-    if (!callbacks.printers) return;
+    if (!commands.printers) return;
     try {
-      RunPrintDialog(request, page_count, *callbacks.printers);
+      RunPrintDialog(request, page_count, *commands.printers);
     } catch (const std::exception& e) {
       show_failure(e);
     }
@@ -134,7 +134,7 @@ void RunPreview(const report::Document& document, const PreviewCallbacks& callba
                                      QStringLiteral("DANFE.pdf"), QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty()) return;
     try {
-      callbacks.save_pdf(path.toStdString());
+      commands.save_pdf(path.toStdString());
     } catch (const std::exception& e) {
       show_failure(e);
     }

@@ -542,7 +542,7 @@ TEST_F(GuiTest, PreviewOpensMaximisedAt140PercentOnTheFirstPage) {
       {.print = [&](const platform::PrintRequest& request) { printed.push_back(request); },
        .save_pdf = [](const std::string&) { ADD_FAILURE() << "saved"; },
        .printers = nullptr,
-       .show_failure = [](const std::exception& e) { ADD_FAILURE() << e.what(); }});
+       .failed = [](const std::exception& e) { ADD_FAILURE() << e.what(); }});
   qApp->removeEventFilter(&early);
   EXPECT_TRUE(seen);
   EXPECT_EQ(early.windows, 1);
@@ -607,16 +607,16 @@ TEST_F(GuiTest, PreviewPrinterSetup) {
   Printers printers([&]() -> platform::PrintServer& { return server; });
   std::vector<std::string> failures;
   std::vector<platform::PrintRequest> printed;
-  platform::RunPreview(
-      Pages(2), {.print =
-                     [&](const platform::PrintRequest& request) {
-                       printed.push_back(request);
-                       // As the program prints the preview's sheets.
-                       platform::PrintDocument(server, Pages(2), request);
-                     },
-                 .save_pdf = [](const std::string&) { ADD_FAILURE() << "saved"; },
-                 .printers = &printers,
-                 .show_failure = [&](const std::exception& e) { failures.push_back(e.what()); }});
+  platform::RunPreview(Pages(2),
+                       {.print =
+                            [&](const platform::PrintRequest& request) {
+                              printed.push_back(request);
+                              // As the program prints the preview's sheets.
+                              platform::PrintDocument(server, Pages(2), request);
+                            },
+                        .save_pdf = [](const std::string&) { ADD_FAILURE() << "saved"; },
+                        .printers = &printers,
+                        .failed = [&](const std::exception& e) { failures.push_back(e.what()); }});
   EXPECT_EQ(opened_on, "PDFCreator");
   EXPECT_EQ(failures, std::vector<std::string>{"no default printer"});
   ASSERT_EQ(printed.size(), 1u);

@@ -46,7 +46,7 @@ class FakeDesktop : public app::DesktopModule {
   // What a metafile draws as; empty when it does not decode.
   std::optional<report::RgbaImage> metafile;
   // Called inside the preview, as if the user pressed its buttons.
-  std::function<void(const app::PreviewCommands&)> in_preview;
+  std::function<void(const platform::PreviewCommands&)> in_preview;
   // How often the program loaded the module.
   int loads = 0;
 
@@ -60,7 +60,8 @@ class FakeDesktop : public app::DesktopModule {
     shown.push_back("print dialog 1-" + std::to_string(pages) + " on " + printers.DefaultPrinter());
     return dialog_choice;
   }
-  void RunPreview(const report::Document& document, const app::PreviewCommands& commands) override {
+  void RunPreview(const report::Document& document,
+                  const platform::PreviewCommands& commands) override {
     shown.push_back("preview " + std::to_string(document.pages.size()) + " pages");
     if (in_preview) in_preview(commands);
   }
