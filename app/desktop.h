@@ -10,7 +10,7 @@
 #include "app/desktop_module.h"
 #include "app/messages.h"
 #include "platform/pictures/pictures.h"
-#include "platform/print/print_job.h"
+#include "platform/print/print_server.h"
 #include "report/page.h"
 #include "report/picture.h"
 

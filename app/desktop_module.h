@@ -7,7 +7,7 @@
 
 #include "app/messages.h"
 #include "platform/gui/printing.h"
-#include "platform/print/print_job.h"
+#include "platform/print/print_server.h"
 #include "platform/print/printer_catalog.h"
 #include "report/page.h"
 #include "report/picture.h"

@@ -5,7 +5,6 @@
 #include "invoice/error.h"
 #include "platform/library/shared_library.h"
 #include "platform/pdf/pdf.h"
-#include "platform/print/print_job.h"
 #include "platform/print/print_server.h"
 
 namespace app {

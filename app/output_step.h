@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/desktop.h"
-#include "platform/print/print_job.h"
+#include "platform/print/print_server.h"
 #include "platform/print/printer_catalog.h"
 #include "report/font.h"
 #include "report/page.h"
@@ -36,7 +36,7 @@ class Printing {
   // equals `name` without regard to letter case, as the server spells it;
   // empty when there is none. Looks for no printer on the network.
   virtual std::string QueueNamed(const std::string& name) = 0;
-  // The pages as one job (platform/print/print_job.h), through the same
+  // The pages as one job (platform/print/print_server.h), through the same
   // connection; nothing when there are none.
   virtual void Print(const report::Document& document, const platform::PrintRequest& request) = 0;
   // The pages as a PDF file at `path` (UTF-8), replacing it at once and

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/print/print_job.h"
+#include "platform/print/print_server.h"
 #include "platform/print/printer_catalog.h"
 
 namespace platform {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/print/print_job.h"
+#include "platform/print/print_server.h"
 #include "platform/print/printer_catalog.h"
 #include "report/page.h"
 

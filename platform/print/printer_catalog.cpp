@@ -1,6 +1,6 @@
 #include "platform/print/printer_catalog.h"
 
-#include "platform/print/print_job.h"
+#include "platform/print/print_server.h"
 
 namespace platform {
 

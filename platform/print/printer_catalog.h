@@ -10,7 +10,7 @@
 namespace platform {
 
 // What a print dialog lists and offers, asked of the print server. Failures
-// are PrintError (platform/print/print_job.h).
+// are PrintError (platform/print/print_server.h).
 class PrinterCatalog {
  public:
   virtual ~PrinterCatalog() = default;
