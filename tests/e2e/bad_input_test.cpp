@@ -331,8 +331,8 @@ TEST(PrintSystemFaultTest, PrinterRemovedWhileTheDialogIsOpen) {
   ExpectNothingPrinted(cups);
 }
 
-// Servers that cannot be asked anything: each run ends by itself within the
-// connection's bound with the reason, before any printer is chosen.
+// Servers that cannot be asked anything, or that stop answering: each run
+// ends by itself within the bound of one wait, with the reason.
 TEST(PrintSystemFaultTest, ServersThatDoNotAnswer) {
   if (::geteuid() != 0) GTEST_SKIP() << "a private cupsd needs root";
   TempDir dir;
@@ -353,18 +353,6 @@ TEST(PrintSystemFaultTest, ServersThatDoNotAnswer) {
   // as a server stuck in a lock does: the kernel completes the connections.
   const auto [silent, silent_fd] = bound_socket("silent.sock");
   ASSERT_EQ(::listen(silent_fd, 16), 0);
-  const std::string missing = (dir.path() / "no-such.sock").string();
-  const std::string not_reached = "\"; o DANFE não foi impresso.\n";
-  const struct {
-    std::string server;
-    std::string err;
-  } servers[] = {
-      {dead, "Danfe: Não foi possível conectar ao servidor de impressão \"" + dead + not_reached},
-      {missing,
-       "Danfe: Não foi possível conectar ao servidor de impressão \"" + missing + not_reached},
-      {silent, "Danfe: O servidor de impressão \"" + silent +
-                   "\" não respondeu em 15 segundos; o DANFE não foi impresso.\n"},
-  };
   // One that answers its first request (no printers) and then takes
   // requests without answering them: the print stops at the next answer
   // it awaits.
@@ -406,11 +394,19 @@ TEST(PrintSystemFaultTest, ServersThatDoNotAnswer) {
     }
     for (int client : held) ::close(client);
   });
+  const std::string missing = (dir.path() / "no-such.sock").string();
+  const std::string not_reached = "\"; o DANFE não foi impresso.\n";
   const std::string no_answer = "\" não respondeu em 15 segundos; o DANFE não foi impresso.\n";
   const struct {
     std::string server;
     std::string err;
-  } stalling_servers[] = {{stalling, "Danfe: O servidor de impressão \"" + stalling + no_answer}};
+  } servers[] = {
+      {dead, "Danfe: Não foi possível conectar ao servidor de impressão \"" + dead + not_reached},
+      {missing,
+       "Danfe: Não foi possível conectar ao servidor de impressão \"" + missing + not_reached},
+      {silent, "Danfe: O servidor de impressão \"" + silent + no_answer},
+      {stalling, "Danfe: O servidor de impressão \"" + stalling + no_answer},
+  };
   for (const auto& s : servers) {
     SCOPED_TRACE(s.server);
     const auto start = std::chrono::steady_clock::now();
@@ -421,19 +417,7 @@ TEST(PrintSystemFaultTest, ServersThatDoNotAnswer) {
             .count();
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, s.err);
-    // The 15 s wait for the first answer, and some start-up.
-    EXPECT_LT(seconds, 25);
-  }
-  for (const auto& s : stalling_servers) {
-    SCOPED_TRACE(s.server);
-    const auto start = std::chrono::steady_clock::now();
-    const Result r =
-        Exec({DanfeBinary(), file.string()}, {{"CUPS_SERVER", s.server}, {"DISPLAY", ""}}, 120);
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
-            .count();
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, s.err);
+    // The 15 s wait for an answer, and some start-up.
     EXPECT_LT(seconds, 25);
   }
   ::shutdown(stalling_fd, SHUT_RDWR);
