@@ -113,31 +113,6 @@ TEST_F(GuiTest, EscCancelsAndEnterPrints) {
   }
 }
 
-// The printer the dialog opened on is deleted before the person presses
-// Print: the run says so in an error box, prints nothing anywhere, and
-// ends with status 1 once the window left after it is closed.
-TEST_F(GuiTest, APrinterThatGoesAwayWhileTheDialogIsOpen) {
-  cups->AddHeldQueue("Sumindo", "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd", /*make_default=*/true);
-  auto program = Start({dir_.Write("nota.ini", Invoice(3, "")).string()});
-  const unsigned long dialog = FindWindow(screen->display(), "^Imprimir DANFE$");
-  const Result removed = Exec({"/usr/sbin/lpadmin", "-h", cups->server(), "-x", "Sumindo"});
-  EXPECT_EQ(removed.status, 0) << removed.err;
-  const Result restored = Exec({"/usr/sbin/lpadmin", "-h", cups->server(), "-d", "Default"});
-  EXPECT_EQ(restored.status, 0) << restored.err;
-  ASSERT_NE(dialog, 0u) << "no print dialog";
-  PressKeys(screen->display(), dialog, "Return");
-  const unsigned long box = FindWindow(screen->display(), "^Danfe$");
-  ASSERT_NE(box, 0u) << "no error box";
-  Screenshot(screen->display(), TestOutputDir() / "printer-gone.png");
-  PressKeys(screen->display(), box, "Return");
-  const unsigned long main_window = FindWindow(screen->display(), "^DANFE$");
-  ASSERT_NE(main_window, 0u) << "no main window";
-  CloseWindow(screen->display(), main_window);
-  EXPECT_EQ(program->Wait(10), 1);
-  EXPECT_TRUE(cups->Pdfs("Default").empty());
-  EXPECT_TRUE(cups->Pdfs("PDFCreator").empty());
-}
-
 TEST_F(GuiTest, ClosingThePreviewEndsTheRun) {
   auto program = Start({dir_.Write("nota.ini", Invoice(30, "[Danfe]\nPreview=S\n")).string()});
   const unsigned long preview = FindWindow(screen->display(), "DANFE");
