@@ -4,7 +4,9 @@
 // tables that the DANFE writes carries one Source: a field of the data file
 // with its formatting, or a named composer for the texts made of several
 // values or by a rule, or a picture. The fill writes the sources in the
-// order of FillOrder() (danfe/layout.h); every pass writes the sheet label.
+// order of FillOrder() (danfe/layout.h); what changes from sheet to sheet
+// is written while a pass runs (PassText; the additional data's
+// continuation, danfe.cpp).
 
 #include <string>
 #include <string_view>

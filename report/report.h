@@ -226,7 +226,7 @@ class DataText : public TextElement {
   int field_index_ = -1;
 };
 
-// Rectangles, lines and the PDF rectangle.
+// Rectangles and lines.
 class Shape : public Element {
  public:
   Shape(Band& band, const ShapeDesign& d);
@@ -314,7 +314,6 @@ class Report {
   DataText& data_text(std::string_view name);
   Shape& shape(std::string_view name);
   Image& image(std::string_view name);
-
 
   // One report pass: every page again from the first row, page numbers from 1.
   // After the last row, pages with no rows follow (their column headers and

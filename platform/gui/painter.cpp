@@ -104,8 +104,8 @@ class Player {
     text_scale_ = 0;
   }
 
-  // One device pixel wide whatever the scale. The dash-dot-dot pattern is
-  // set in device pixels to keep 1.0 mm dashes and 0.3 mm dots and gaps.
+  // One device pixel wide whatever the scale. The patterns are set in
+  // device pixels: 1.0 mm dashes, 0.3 mm dots and gaps.
   QPen Pen(report::PenStyle style) const {
     QPen pen(Qt::black);
     pen.setCosmetic(true);

@@ -78,8 +78,8 @@ class TrueTypeFont {
   std::shared_ptr<const Tables> tables_;
 };
 
-// A layout font resolved to its font file through fontconfig ("Times New
-// Roman" finds Liberation Serif, its metric twin). Characters below U+0020
+// A layout font resolved to its font file (FontFilePath: "Times New Roman"
+// is Liberation Serif, its metric twin). Characters below U+0020
 // draw nothing; every other character is the font's glyph for it, the
 // missing glyph when there is none.
 struct FontFace : report::GlyphFace {
