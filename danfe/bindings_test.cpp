@@ -22,6 +22,7 @@
 #include "invoice/error.h"
 #include "invoice/ini_reader.h"
 #include "invoice/item_table.h"
+#include "tests/support/sheets.h"
 #include "tests/support/source_dir.h"
 
 namespace danfe {
@@ -198,7 +199,7 @@ TEST(BindingsTest, TheCountingPassDecidesTheSheetCount) {
   ASSERT_EQ(counting.pages.size(), 3u);
   EXPECT_EQ(danfe.total_sheets(), 3);
   EXPECT_EQ(danfe.report().label("QRLNumPagina").caption(), "FL 3/0");
-  EXPECT_EQ(danfe.MakeSheets().pages.size(), 3u);
+  EXPECT_EQ(support::MakeSheets(danfe).pages.size(), 3u);
   EXPECT_EQ(danfe.report().label("QRLNumPagina").caption(), "FL 3/3");
 
   testing::InvoiceFile small;
@@ -206,7 +207,7 @@ TEST(BindingsTest, TheCountingPassDecidesTheSheetCount) {
   const invoice::IniFile one = small.Parse();
   danfe.Fill(one);
   EXPECT_EQ(danfe.total_sheets(), 0);
-  EXPECT_EQ(danfe.MakeSheets().pages.size(), 1u);
+  EXPECT_EQ(support::MakeSheets(danfe).pages.size(), 1u);
   EXPECT_EQ(danfe.total_sheets(), 1);
   EXPECT_EQ(danfe.report().label("QRLNumPagina").caption(), "FL 1/1");
 }

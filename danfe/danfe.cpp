@@ -132,11 +132,6 @@ report::Document Danfe::RunPass() {
   return document;
 }
 
-report::Document Danfe::MakeSheets() {
-  if (!sheets_counted_) RunPass();
-  return RunPass();
-}
-
 void Danfe::QRBandDadosEmitenteChaveAcessoBeforePrint(bool&) {
   for (const PassWrite& write : pass_writes_) {
     write.label->SetCaption(PassText(write.composer, report_->page_number(), total_sheets_));

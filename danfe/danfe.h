@@ -63,9 +63,6 @@ class Danfe {
   report::Document RunPass();
   // The sheet count: 0 until the counting pass has run.
   int total_sheets() const { return total_sheets_; }
-  // The sheets as they go out: the counting pass when it has not run yet,
-  // then a pass of their own.
-  report::Document MakeSheets();
 
  private:
   struct Write {

@@ -17,6 +17,7 @@
 #include "invoice/ini_reader.h"
 #include "platform/pdf/truetype.h"
 #include "tests/support/logos.h"
+#include "tests/support/sheets.h"
 #include "tests/support/source_dir.h"
 
 namespace danfe {
@@ -47,7 +48,7 @@ std::string Dump(const std::filesystem::path& invoice) {
   const invoice::IniFile data = invoice::IniFile::Load(invoice);
   danfe.Fill(data, folder(LogoFileName(data)));
   std::string dump;
-  for (const report::Page& page : danfe.MakeSheets().pages) {
+  for (const report::Page& page : support::MakeSheets(danfe).pages) {
     dump += "page " + std::to_string(page.number()) + "\n" + page.Dump();
   }
   return dump;

@@ -21,6 +21,7 @@
 #include "danfe/layout.h"
 #include "danfe/test_invoice.h"
 #include "invoice/error.h"
+#include "tests/support/sheets.h"
 
 namespace danfe {
 namespace {
@@ -53,7 +54,7 @@ struct Printed {
                                                 std::make_shared<report::FixedFontMetrics>())
       : danfe(std::move(font)), data(file.Parse()) {
     danfe.Fill(data);
-    doc = danfe.MakeSheets();
+    doc = support::MakeSheets(danfe);
   }
 };
 

@@ -26,6 +26,7 @@
 #include "tests/support/gui.h"
 #include "tests/support/harness.h"
 #include "tests/support/logos.h"
+#include "tests/support/sheets.h"
 
 namespace danfe {
 namespace {
@@ -48,7 +49,7 @@ std::optional<report::Picture> LogoFolder(const invoice::IniFile& data) {
 }
 
 // Both passes of a run: the first counts the sheets for the sheet label.
-report::Document Print(Danfe& danfe) { return danfe.MakeSheets(); }
+report::Document Print(Danfe& danfe) { return support::MakeSheets(danfe); }
 
 std::shared_ptr<const report::FontMetrics> RealFonts() {
   support::EnsureGuiApplication();

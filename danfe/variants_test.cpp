@@ -16,6 +16,7 @@
 #include "danfe/danfe.h"
 #include "danfe/test_invoice.h"
 #include "tests/support/logos.h"
+#include "tests/support/sheets.h"
 
 namespace danfe {
 namespace {
@@ -41,7 +42,7 @@ struct Printed {
     } else {
       danfe.Fill(data);
     }
-    doc = danfe.MakeSheets();
+    doc = support::MakeSheets(danfe);
   }
 };
 

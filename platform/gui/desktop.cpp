@@ -28,9 +28,6 @@ void FilterQtMessages(QtMsgType type, const QMessageLogContext&, const QString& 
 void StartApplication() {
   if (QCoreApplication::instance()) return;
   qInstallMessageHandler(FilterQtMessages);
-  if (!HasDisplay() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
   // The application name, not a display name: Qt would append a display
   // name to every window title.
   QApplication::setApplicationName(QStringLiteral("Danfe"));

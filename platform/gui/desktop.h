@@ -7,7 +7,7 @@
 namespace platform {
 
 // The application object for the whole program, with the title "Danfe".
-// Picks the offscreen platform when there is no display. The dialogs speak
+// Needs a display (or QT_QPA_PLATFORM=offscreen, as tests set). The dialogs speak
 // Brazilian Portuguese, with Qt's translations from the system's Qt
 // translations folder (Debian's qt6-translations-l10n); without them they
 // stay English. Does nothing when an application object exists.

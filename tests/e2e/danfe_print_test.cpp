@@ -25,6 +25,7 @@
 #include "platform/pdf/truetype.h"
 #include "tests/support/gui.h"
 #include "tests/support/harness.h"
+#include "tests/support/sheets.h"
 
 namespace e2e {
 namespace {
@@ -52,7 +53,7 @@ class DanfePrintTest : public PrintServerTest {
     danfe::Danfe danfe(std::make_shared<platform::FontFileMetrics>());
     const invoice::IniFile data = invoice::IniFile::Parse(invoice);
     danfe.Fill(data);
-    return danfe.MakeSheets();
+    return support::MakeSheets(danfe);
   }
 
   fs::path Print(const std::string& invoice) {

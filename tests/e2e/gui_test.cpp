@@ -689,6 +689,9 @@ int main(int argc, char** argv) {
     setenv("LANG", "en_US.UTF-8", 1);
     setenv("LC_ALL", "C", 1);
   }
+  // Without the X server (not root), the in-process tests draw offscreen.
+  if (!listing && !platform::HasDisplay() && !std::getenv("QT_QPA_PLATFORM"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
   if (!listing) platform::StartApplication();
   return RUN_ALL_TESTS();
 }
