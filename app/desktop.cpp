@@ -8,17 +8,8 @@
 #include "platform/session/session.h"
 
 namespace app {
-namespace {
-
-std::filesystem::path RunningProgramFolder() {
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::current_path() : exe.parent_path();
-}
-
-}  // namespace
-
-Desktop::Desktop() : Desktop(LoadDesktopModule, platform::HasDisplay(), RunningProgramFolder()) {}
+Desktop::Desktop()
+    : Desktop(LoadDesktopModule, platform::HasDisplay(), platform::ProgramFolder()) {}
 
 Desktop::Desktop(ModuleLoader module, bool has_display, std::filesystem::path program_folder,
                  platform::MetafileReader metafiles)

@@ -1,26 +1,24 @@
-#include <dlfcn.h>
-
-#include <filesystem>
+#include <string>
 
 #include "app/desktop_module.h"
 #include "app/messages.h"
+#include "platform/library/shared_library.h"
+#include "platform/session/session.h"
 
 namespace app {
 
 DesktopModule& LoadDesktopModule() {
   static DesktopModule* module = [] {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    const std::string path = (exe.parent_path() / kDesktopModuleFile).string();
-    // Loaded once and never closed: Qt's objects live to the end of the
-    // process.
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    void* entry = handle ? ::dlsym(handle, kDesktopModuleEntry) : nullptr;
-    if (!entry) {
-      const char* reason = ::dlerror();
-      throw Failure(DesktopModuleNotLoadedText(path, reason ? reason : "?"));
+    const std::string path = (platform::ProgramFolder() / kDesktopModuleFile).string();
+    try {
+      // Never closed: Qt's objects live to the end of the process.
+      const platform::SharedLibrary library(path);
+      DesktopModule* (*entry)() = nullptr;
+      library.Resolve(entry, kDesktopModuleEntry);
+      return entry();
+    } catch (const platform::LibraryError& e) {
+      throw Failure(DesktopModuleNotLoadedText(path, e.reason()));
     }
-    return reinterpret_cast<DesktopModule* (*)()>(entry)();
   }();
   return *module;
 }

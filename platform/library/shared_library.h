@@ -20,8 +20,8 @@ class LibraryError : public std::runtime_error {
   std::string reason_;
 };
 
-// A system library opened by its file name (soname), as the dynamic loader
-// finds it; kept open to the end of the process, since the objects it
+// A library opened by its file name (soname), as the dynamic loader finds
+// it, or by its path; kept open to the end of the process, since the objects it
 // makes may live that long. Throws LibraryError.
 class SharedLibrary {
  public:

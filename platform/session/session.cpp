@@ -19,4 +19,10 @@ void PrintMessageLine(const std::string& caption, const std::string& text) {
   std::fflush(stderr);
 }
 
+std::filesystem::path ProgramFolder() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::current_path() : program.parent_path();
+}
+
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace platform {
@@ -13,5 +14,10 @@ bool HasDisplay();
 // breaks turned into spaces: what a message box says when there is no
 // display.
 void PrintMessageLine(const std::string& caption, const std::string& text);
+
+// The folder of the running program, where its desktop module, its
+// metafile helper and the emitter's logo are; the working folder when the
+// system does not say.
+std::filesystem::path ProgramFolder();
 
 }  // namespace platform
