@@ -102,39 +102,48 @@ std::size_t TextElement::LinesShown() const {
 std::vector<TextLine> TextElement::Layout(std::string_view text) {
   const Tenths room =
       auto_size_ ? std::max(Tenths(), AutoSizeRoom(*this, alignment_)) : box().width;
-  auto fit = [&](const FaceMetrics& face, bool* cut) {
+  // The text in the element's own box, set in `face`.
+  const auto in_box = [&](const FaceMetrics& face, bool* cut) {
     if (auto_size_) return FitText(text, face, {room, SIZE_MAX}, Wrap::kNone, cut);
     const std::size_t lines = auto_stretch_ ? SIZE_MAX : LinesInHeight(box().height, face.pitch());
     return FitText(text, face, {room, lines}, word_wrap_ ? Wrap::kWordWrap : Wrap::kCut, cut);
   };
-  auto fit_cell = [&](const FaceMetrics& face, bool* cut) {
+  // The text in the cell around the box, set in `face`.
+  const auto in_cell = [&](const FaceMetrics& face, bool* cut) {
     const Overflow& o = *overflow_;
     return FitText(text, face,
                    {o.box.width, LinesInHeight(o.box.height, face.pitch()), o.first_line_indent},
                    Wrap::kWordWrap, cut);
   };
+  // Every character on paper comes first, then the design's size. Shown is
+  // the first of these that sets the whole text:
+  //   1. the design size in the box;
+  //   2. the design size in the cell around the box;
+  //   3. each smaller size, half a point at a time down to kMinFontSize, in
+  //      the box and then in the cell;
+  // and when none does, the design size in the box, cut as FitText cuts.
   drawn_font_ = font_;
   drawn_face_ = face_;
   drawn_box_ = box();
   bool cut = false;
-  std::vector<TextLine> lines = fit(*face_, &cut);
-  // Every character on paper comes first, then the design's size: the
-  // cell around the box, then smaller type.
+  std::vector<TextLine> lines = in_box(*face_, &cut);  // 1, and the last resort
   for (double size = font_.size; cut && size >= kMinFontSize - 1e-9; size -= 0.5) {
     FontSpec smaller = font_;
     smaller.size = size;
     const FaceMetrics& face = measurer_->Face(smaller);
-    std::vector<TextLine> tried;
-    if (size != font_.size) tried = fit(face, &cut);
-    if (!cut) {
-      drawn_font_ = smaller;
-      drawn_face_ = &face;
-      lines = std::move(tried);
-      break;
+    bool tried_cut = true;
+    if (size != font_.size) {  // 3, in the box
+      std::vector<TextLine> tried = in_box(face, &tried_cut);
+      if (!tried_cut) {
+        drawn_font_ = smaller;
+        drawn_face_ = &face;
+        lines = std::move(tried);
+        break;
+      }
     }
     if (!overflow_) continue;
-    tried = fit_cell(face, &cut);
-    if (!cut) {
+    std::vector<TextLine> tried = in_cell(face, &tried_cut);  // 2, or 3 in the cell
+    if (!tried_cut) {
       drawn_font_ = smaller;
       drawn_face_ = &face;
       drawn_box_ = overflow_->box;
