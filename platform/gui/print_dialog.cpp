@@ -1,6 +1,5 @@
 #include "platform/gui/print_dialog.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -27,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/print/paper_fit.h"
+#include "platform/print/printers.h"
 
 namespace platform {
 namespace {
@@ -84,11 +83,6 @@ class Worker {
   std::thread thread_;
   std::future<void> finished_;
 };
-
-bool SamePaper(const PaperSize& a, const PaperSize& b) {
-  return std::abs((a.width - b.width).value()) <= kSamePaper.value() &&
-         std::abs((a.length - b.length).value()) <= kSamePaper.value();
-}
 
 const PaperSize kA4{report::Mm(210), report::Mm(297)};
 
@@ -210,9 +204,10 @@ class PrintDialog {
     layout->addLayout(choices_form_);
 
     auto* buttons = new QDialogButtonBox(&dialog_);
-    print_ = buttons->addButton(QStringLiteral("Imprimir"), QDialogButtonBox::AcceptRole);
-    print_->setObjectName(QStringLiteral("print"));
-    print_->setDefault(true);
+    QPushButton* print =
+        buttons->addButton(QStringLiteral("Imprimir"), QDialogButtonBox::AcceptRole);
+    print->setObjectName(QStringLiteral("print"));
+    print->setDefault(true);
     buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole)
         ->setObjectName(QStringLiteral("cancel"));
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog_, &QDialog::accept);
@@ -296,7 +291,7 @@ class PrintDialog {
     }
     request_.options = std::move(options);
     const PaperSize paper = papers_.at(static_cast<size_t>(std::max(0, paper_->currentIndex())));
-    if (SamePaper(paper, kA4)) {
+    if (SamePaperSize(paper, kA4)) {
       request_.paper.reset();
     } else {
       request_.paper = paper;
@@ -392,7 +387,7 @@ class PrintDialog {
     for (const PaperChoice& paper : capabilities.papers) add(paper.size, PaperName(paper.label));
     const auto row_of = [this](const PaperSize& size) -> int {
       for (size_t i = 0; i < papers_.size(); ++i)
-        if (SamePaper(papers_[i], size)) return static_cast<int>(i);
+        if (SamePaperSize(papers_[i], size)) return static_cast<int>(i);
       return -1;
     };
     int row = wanted_paper_ ? row_of(*wanted_paper_) : -1;
@@ -400,7 +395,7 @@ class PrintDialog {
     if (row < 0 && capabilities.default_paper) row = row_of(*capabilities.default_paper);
     if (row < 0) {
       const PaperSize size = papers_.empty() && wanted_paper_ ? *wanted_paper_ : kA4;
-      add(size, SamePaper(size, kA4) ? QStringLiteral("A4") : QString());
+      add(size, SamePaperSize(size, kA4) ? QStringLiteral("A4") : QString());
       row = static_cast<int>(papers_.size()) - 1;
     }
     paper_->setCurrentIndex(row);
@@ -464,7 +459,6 @@ class PrintDialog {
   QComboBox* sides_ = nullptr;
   QComboBox* color_ = nullptr;
   QFormLayout* choices_form_ = nullptr;
-  QPushButton* print_ = nullptr;
   std::vector<std::unique_ptr<Worker>> workers_;
 };
 

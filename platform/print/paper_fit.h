@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/pdf/pdf.h"
+#include "platform/print/printers.h"
 #include "report/units.h"
 
 namespace platform {
@@ -17,10 +18,6 @@ struct Paper {
   report::Tenths top;
   report::Tenths bottom;
 };
-
-// Two paper sizes closer than this are the same paper, as the print system
-// matches them.
-inline constexpr report::Tenths kSamePaper = report::Tenths(5);
 
 // Where pages of page_width x page_height whose ink lies in `ink` go on
 // `paper`, so that all of it lands where the printer prints. One decision for

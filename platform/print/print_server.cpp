@@ -238,13 +238,20 @@ PaperSize NominalSize(const cups_size_t& declared) {
 // Whether a paper the destination declares is one of that size, measured
 // or nominal.
 bool SameSize(const cups_size_t& declared, const PaperSize& size) {
-  const int within = Hundredths(kSamePaper);
-  const auto near = [&](const PaperSize& other) {
-    return std::abs(Hundredths(other.width) - Hundredths(size.width)) <= within &&
-           std::abs(Hundredths(other.length) - Hundredths(size.length)) <= within;
-  };
-  return near({FromHundredths(declared.width), FromHundredths(declared.length)}) ||
-         near(NominalSize(declared));
+  return SamePaperSize({FromHundredths(declared.width), FromHundredths(declared.length)}, size) ||
+         SamePaperSize(NominalSize(declared), size);
+}
+
+// The destination's paper list, as its information holds it: no request.
+std::vector<cups_size_t> PaperList(http_t* http, cups_dest_t& dest, cups_dinfo_t* info) {
+  std::vector<cups_size_t> papers;
+  const int count = Cups().cupsGetDestMediaCount(http, &dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
+  for (int i = 0; i < count; ++i) {
+    cups_size_t entry{};
+    if (Cups().cupsGetDestMediaByIndex(http, &dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &entry))
+      papers.push_back(entry);
+  }
+  return papers;
 }
 
 // The destination's own entries for the paper of that size, with the
@@ -256,13 +263,8 @@ bool SameSize(const cups_size_t& declared, const PaperSize& size) {
 std::optional<cups_size_t> DeclaredPaper(http_t* http, cups_dest_t& dest, cups_dinfo_t* info,
                                          const PaperSize& size) {
   std::optional<cups_size_t> found;
-  const int count = Cups().cupsGetDestMediaCount(http, &dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
-  for (int i = 0; i < count; ++i) {
-    cups_size_t entry{};
-    if (!Cups().cupsGetDestMediaByIndex(http, &dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &entry) ||
-        !SameSize(entry, size)) {
-      continue;
-    }
+  for (const cups_size_t& entry : PaperList(http, dest, info)) {
+    if (!SameSize(entry, size)) continue;
     if (!found) {
       found = entry;
       continue;
@@ -368,6 +370,12 @@ std::string QualityLabel(const std::string& value) {
   return value;
 }
 
+// The destination's default for `option`; empty when it names none.
+std::string DefaultOf(http_t* http, cups_dest_t& dest, cups_dinfo_t* info, const char* option) {
+  ipp_attribute_t* preset = Cups().cupsFindDestDefault(http, &dest, info, option);
+  return preset ? ValueText(preset, 0) : std::string();
+}
+
 // The choice the destination offers for `option`; none when it offers
 // fewer than two values.
 std::optional<OptionChoice> ChoiceOf(http_t* http, cups_dest_t& dest, cups_dinfo_t* info,
@@ -389,14 +397,8 @@ std::optional<OptionChoice> ChoiceOf(http_t* http, cups_dest_t& dest, cups_dinfo
     choice.values.push_back({std::move(value), std::move(label)});
   }
   if (choice.values.size() < 2) return std::nullopt;
-  if (ipp_attribute_t* preset = Cups().cupsFindDestDefault(http, &dest, info, option))
-    choice.default_value = ValueText(preset, 0);
+  choice.default_value = DefaultOf(http, dest, info, option);
   return choice;
-}
-
-std::string DefaultOf(http_t* http, cups_dest_t& dest, cups_dinfo_t* info, const char* option) {
-  ipp_attribute_t* preset = Cups().cupsFindDestDefault(http, &dest, info, option);
-  return preset ? ValueText(preset, 0) : std::string();
 }
 
 PrinterEntry EntryOf(const cups_dest_t& dest) {
@@ -423,11 +425,8 @@ PrinterEntry EntryOf(const cups_dest_t& dest) {
 
 PrinterCapabilities CapabilitiesOf(http_t* http, cups_dest_t& dest, cups_dinfo_t* info) {
   PrinterCapabilities capabilities;
-  const int count = Cups().cupsGetDestMediaCount(http, &dest, info, CUPS_MEDIA_FLAGS_DEFAULT);
-  for (int i = 0; i < count; ++i) {
-    cups_size_t entry{};
-    if (!Cups().cupsGetDestMediaByIndex(http, &dest, info, i, CUPS_MEDIA_FLAGS_DEFAULT, &entry))
-      continue;
+  const std::vector<cups_size_t> papers = PaperList(http, dest, info);
+  for (const cups_size_t& entry : papers) {
     const PaperSize size = NominalSize(entry);
     // Bordered and borderless entries of one size are one paper here.
     if (std::ranges::any_of(capabilities.papers, [&](const PaperChoice& listed) {
@@ -441,7 +440,7 @@ PrinterCapabilities CapabilitiesOf(http_t* http, cups_dest_t& dest, cups_dinfo_t
     capabilities.papers.push_back({size, standard && standard->ppd ? standard->ppd : ""});
   }
   cups_size_t preset{};
-  if (count > 0 &&
+  if (!papers.empty() &&
       Cups().cupsGetDestMediaDefault(http, &dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &preset))
     capabilities.default_paper =
         PaperSize{FromHundredths(preset.width), FromHundredths(preset.length)};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,15 @@ struct PaperSize {
   report::Tenths length;
   friend bool operator==(const PaperSize&, const PaperSize&) = default;
 };
+
+// Two paper sizes closer than this are the same paper, as the print system
+// matches them.
+inline constexpr report::Tenths kSamePaper = report::Tenths(5);
+
+inline bool SamePaperSize(const PaperSize& a, const PaperSize& b) {
+  return std::abs((a.width - b.width).value()) <= kSamePaper.value() &&
+         std::abs((a.length - b.length).value()) <= kSamePaper.value();
+}
 
 enum class PrinterState { kIdle, kPrinting, kStopped };
 
