@@ -1,5 +1,7 @@
 #include "app/output_step.h"
 
+#include <exception>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -11,10 +13,42 @@
 #include "report/report.h"
 
 namespace app {
+namespace {
+
+// The queue that Exportar=S prints on; the default printer when the server
+// has none of that name.
+constexpr char kPdfCreatorQueue[] = "PDFCreator";
+
+}  // namespace
+
 ServerPrinting::ServerPrinting() = default;
-ServerPrinting::~ServerPrinting() = default;
+
+ServerPrinting::~ServerPrinting() {
+  if (ahead_.joinable()) ahead_.join();
+}
+
+void ServerPrinting::LookAhead(const std::string& queue) {
+  const std::lock_guard lock(ahead_mutex_);
+  if (server_ || ahead_.joinable()) return;
+  ahead_ = std::thread([this, queue] {
+    try {
+      server_ = std::make_unique<platform::PrintServer>();
+      server_->LookUp(queue.empty() ? std::string() : server_->QueueNamed(queue));
+    } catch (...) {
+      ahead_failure_ = std::current_exception();
+    }
+  });
+}
+
+void ServerPrinting::AwaitAhead() {
+  const std::lock_guard lock(ahead_mutex_);
+  if (!ahead_.joinable()) return;
+  ahead_.join();
+  if (ahead_failure_) std::rethrow_exception(std::exchange(ahead_failure_, nullptr));
+}
 
 platform::PrintServer& ServerPrinting::Server() {
+  AwaitAhead();
   if (!server_) server_ = std::make_unique<platform::PrintServer>();
   return *server_;
 }
@@ -84,7 +118,7 @@ void RunOutputStep(const danfe::OutputChoice& output, danfe::Danfe& danfe,
       return;
     case danfe::Output::kPdfCreator: {
       platform::PrintRequest request = every_sheet;
-      request.printer = printing.QueueNamed("PDFCreator");
+      request.printer = printing.QueueNamed(kPdfCreatorQueue);
       print(request);
       return;
     }
@@ -116,6 +150,9 @@ void RunOutputStep(const danfe::OutputChoice& output, danfe::Danfe& danfe,
 void PrintDanfe(const invoice::IniFile& data_file, Desktop& desktop,
                 std::shared_ptr<const report::FontMetrics> metrics, Printing& printing) {
   const danfe::OutputChoice output = danfe::ChooseOutput(data_file);
+  // The printer of a print at once is found while the sheets are made.
+  if (output.output == danfe::Output::kPdfCreator) printing.LookAhead(kPdfCreatorQueue);
+  if (output.output == danfe::Output::kDefaultPrinter) printing.LookAhead({});
   if (output.output == danfe::Output::kPreview || output.output == danfe::Output::kPrintDialog)
     desktop.Preload();
   const Logo logo = desktop.LoadLogo(danfe::LogoFileName(data_file));

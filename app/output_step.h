@@ -1,8 +1,11 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/desktop.h"
@@ -36,6 +39,11 @@ class Printing {
   // equals `name` without regard to letter case, as the server spells it;
   // empty when there is none. Looks for no printer on the network.
   virtual std::string QueueNamed(const std::string& name) = 0;
+  // A print at once is coming: to the server's queue named `queue`
+  // (QueueNamed) if there is one, else to the default printer. Reaching the
+  // server and looking the printer up may start now, while the sheets are
+  // made; each call above and Print wait for it, and fail as it failed.
+  virtual void LookAhead(const std::string& queue) { (void)queue; }
   // The pages as one job (platform/print/print_server.h), through the same
   // connection; nothing when there are none.
   virtual void Print(const report::Document& document, const platform::PrintRequest& request) = 0;
@@ -54,13 +62,21 @@ class ServerPrinting : public Printing {
   void Connect() override;
   platform::PrinterCatalog& Printers() override;
   std::string QueueNamed(const std::string& name) override;
+  // On a thread of its own: connecting, the probe and the printer's
+  // look-up (PrintServer::LookUp).
+  void LookAhead(const std::string& queue) override;
   void Print(const report::Document& document, const platform::PrintRequest& request) override;
   void WritePdfFile(const report::Document& document, const std::string& path) override;
 
  private:
   platform::PrintServer& Server();
+  // Waits for the look-up ahead, once; throws when it could not connect.
+  void AwaitAhead();
 
   std::unique_ptr<platform::PrintServer> server_;
+  std::mutex ahead_mutex_;
+  std::thread ahead_;
+  std::exception_ptr ahead_failure_;
   platform::ServerCatalog catalog_{[this]() -> platform::PrintServer& { return Server(); }};
 };
 

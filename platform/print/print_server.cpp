@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <span>
@@ -457,6 +458,14 @@ PrinterCapabilities CapabilitiesOf(http_t* http, cups_dest_t& dest, cups_dinfo_t
 
 }  // namespace
 
+struct PrintServer::Destination {
+  std::string printer;  // as the job names it
+  std::string name;     // for messages: the job's printer, or the default's name
+  Dest dest;
+  DestInfo info;
+  std::exception_ptr failure;  // of a look-up ahead, for the print to throw
+};
+
 PrintServer::PrintServer() {
   Cups().cupsSetPasswordCB2(NoPassword, nullptr);
   http_ = Cups().httpConnect2(Cups().cupsServer(), Cups().ippPort(), nullptr, AF_UNSPEC,
@@ -553,21 +562,53 @@ void PrintServer::FindPrinters(const std::function<void(const PrinterEntry&, boo
                        const_cast<std::function<void(const PrinterEntry&, bool)>*>(&found));
 }
 
+void PrintServer::Find(Destination& destination) {
+  destination.dest = FindDestination(http_, waits_, destination.printer);
+  const cups_dest_t& dest = *destination.dest;
+  destination.name = destination.printer.empty() ? NameOf(dest) : destination.printer;
+  if (OptionIs(dest, "printer-is-accepting-jobs", "false"))
+    throw PrintError(PrintError::Kind::kPrinterRejecting, destination.name);
+  if (OptionIs(dest, "printer-state", std::to_string(IPP_PSTATE_STOPPED)))
+    throw PrintError(PrintError::Kind::kPrinterStopped, destination.name);
+  // For a driverless printer, this is where CUPS makes its temporary queue.
+  clock_->Start();
+  destination.info.reset(Cups().cupsCopyDestInfo(http_, destination.dest.get()));
+  if (!destination.info)
+    throw RequestFailure(waits_, PrintError::Kind::kPrinterUnavailable, destination.name, false);
+}
+
+void PrintServer::LookUp(const std::string& printer) {
+  Cups().cupsSetPasswordCB2(NoPassword, nullptr);
+  auto destination = std::make_unique<Destination>();
+  destination->printer = printer;
+  try {
+    const Operation operation(*this);
+    Find(*destination);
+  } catch (...) {
+    // libcups's last error belongs to this thread: the failure is made
+    // here, and thrown where the print would have found it.
+    destination->failure = std::current_exception();
+  }
+  looked_up_ = std::move(destination);
+}
+
 void PrintServer::Print(const report::Document& document, const PrintJob& job) {
   // Again for each job: the print dialog's library, in the same process,
   // puts in a callback of its own that asks the user.
   Cups().cupsSetPasswordCB2(NoPassword, nullptr);
   const Operation operation(*this);
-  const Dest dest = FindDestination(http_, waits_, job.printer);
-  const std::string name = job.printer.empty() ? NameOf(*dest) : job.printer;
-  if (OptionIs(*dest, "printer-is-accepting-jobs", "false"))
-    throw PrintError(PrintError::Kind::kPrinterRejecting, name);
-  if (OptionIs(*dest, "printer-state", std::to_string(IPP_PSTATE_STOPPED)))
-    throw PrintError(PrintError::Kind::kPrinterStopped, name);
-  // For a driverless printer, this is where CUPS makes its temporary queue.
-  clock_->Start();
-  const DestInfo info(Cups().cupsCopyDestInfo(http_, dest.get()));
-  if (!info) throw RequestFailure(waits_, PrintError::Kind::kPrinterUnavailable, name, false);
+  std::unique_ptr<Destination> found = std::move(looked_up_);
+  if (found && found->printer != job.printer) found.reset();
+  if (!found) {
+    found = std::make_unique<Destination>();
+    found->printer = job.printer;
+    Find(*found);
+  } else if (found->failure) {
+    std::rethrow_exception(found->failure);
+  }
+  const Dest& dest = found->dest;
+  const DestInfo& info = found->info;
+  const std::string& name = found->name;
 
   Options options;
   for (const auto& [option, value] : job.options) options.Add(option, value);

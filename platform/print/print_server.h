@@ -85,6 +85,12 @@ class PrintServer {
   // missing, stopped or refusing jobs, or the server asks for a password,
   // does not answer, refuses or drops the job.
   void Print(const report::Document& document, const PrintJob& job);
+  // What Print asks the server first, asked ahead: the destination that
+  // `printer` stands for (empty: the default one) and its information, so
+  // that a program can ask while it makes the pages. The next Print to the
+  // same printer makes neither request again, and fails as the look-up
+  // failed, if it did; the answers serve that one print.
+  void LookUp(const std::string& printer);
 
   // Shared with the callbacks that libcups calls during a request.
   struct Waits {
@@ -104,11 +110,16 @@ class PrintServer {
    private:
     StepClock& clock_;
   };
+  struct Destination;
+  // The destination a print goes to and its information; throws as Print
+  // does.
+  void Find(Destination& destination);
 
   http_t* http_ = nullptr;
   Waits waits_;
-  std::unique_ptr<StepClock> clock_;  // ends a step of the connection's that takes too long
-  std::vector<PrinterEntry> queues_;  // the server's own, as the probe found them
+  std::unique_ptr<StepClock> clock_;        // ends a step of the connection's that takes too long
+  std::vector<PrinterEntry> queues_;        // the server's own, as the probe found them
+  std::unique_ptr<Destination> looked_up_;  // for the next print
 };
 
 // A failure of the print system: what went wrong, with which printer or

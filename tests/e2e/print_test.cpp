@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/print/print_server.h"
+#include "report/page.h"
 #include "tests/support/harness.h"
 
 namespace e2e {
@@ -117,6 +119,43 @@ TEST(RequestTest, EachPrintAsksOnlyWhatItNeeds) {
     }
     EXPECT_EQ(operations, c.operations) << c.options;
   }
+}
+
+// A look-up made ahead, while the sheets are made, serves the one print it
+// was for: a print to another printer looks its own up, a look-up that
+// failed fails its print as the print would have failed by itself, and the
+// next print asks the server again.
+TEST(LookUpTest, ServesThePrintItWasFor) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a private cupsd needs root";
+  const PrivateCups cups({"PDFCreator", "Default"}, "Default");
+  setenv("CUPS_SERVER", cups.server().c_str(), 1);
+  const report::Document sheet{.page_width = report::Tenths(2100),
+                               .page_height = report::Tenths(2970),
+                               .title = "DANFE_1",
+                               .pages = {report::Page(1, {})}};
+  const auto job = [](const std::string& printer) {
+    return platform::PrintJob{
+        .printer = printer, .job_name = "DANFE_1", .copies = 1, .options = {}, .paper = {}};
+  };
+  platform::PrintServer server;
+
+  EXPECT_NO_THROW(server.LookUp("Missing"));
+  server.Print(sheet, job("PDFCreator"));
+  server.LookUp("Missing");
+  try {
+    server.Print(sheet, job("Missing"));
+    ADD_FAILURE() << "printed on a missing printer";
+  } catch (const platform::PrintError& e) {
+    EXPECT_EQ(e.kind(), platform::PrintError::Kind::kPrinterMissing);
+    EXPECT_EQ(e.name(), "Missing");
+  }
+  server.LookUp("");
+  server.Print(sheet, job(""));
+  server.Print(sheet, job(""));
+
+  cups.WaitForJobs();
+  EXPECT_EQ(cups.Pdfs("PDFCreator").size(), 1u);
+  EXPECT_EQ(cups.Pdfs("Default").size(), 2u);
 }
 
 // The sheet label counts the sheets the report really has: 27 item rows
