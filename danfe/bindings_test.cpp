@@ -13,7 +13,10 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "danfe/danfe.h"
 #include "danfe/layout.h"
@@ -184,6 +187,32 @@ TEST(BindingsTest, ChoosingTheLayoutVariant) {
   for (const Case& c : cases) {
     EXPECT_EQ(ChooseLayoutVariant(invoice::IniFile::Parse(c.ini)), c.variant) << c.ini;
   }
+}
+
+// The texts written on every sheet: the sheet label, and the additional data
+// whole on every sheet when it fits one box, else each sheet's own part.
+TEST(BindingsTest, SheetTexts) {
+  const std::vector<std::string> one = {"ALL"};
+  const std::vector<std::string> two = {"FIRST", "SECOND"};
+  struct Case {
+    Composer composer;
+    SheetContext sheet;
+    std::string text;
+  };
+  const Case cases[] = {
+      {Composer::kSheetLabel, {.page = 2, .total = 3}, "FL 2/3"},
+      {Composer::kSheetLabel, {.page = 1, .total = 0}, "FL 1/0"},
+      {Composer::kAdditionalData, {.page = 1, .total = 3, .additional_data = one}, "ALL"},
+      {Composer::kAdditionalData, {.page = 3, .total = 3, .additional_data = one}, "ALL"},
+      {Composer::kAdditionalData, {.page = 1, .total = 3, .additional_data = two}, "FIRST"},
+      {Composer::kAdditionalData, {.page = 2, .total = 3, .additional_data = two}, "SECOND"},
+      {Composer::kAdditionalData, {.page = 3, .total = 3, .additional_data = two}, ""},
+      {Composer::kAdditionalData, {.page = 1, .total = 1}, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PassText(c.composer, c.sheet), c.text) << c.sheet.page << " " << c.text;
+  }
+  EXPECT_THROW(PassText(Composer::kSystemLine, {.page = 1, .total = 1}), std::logic_error);
 }
 
 // The first pass after the fill counts the sheets; later passes show that

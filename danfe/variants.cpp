@@ -65,11 +65,10 @@ void ApplyLayoutVariant(const LayoutVariant& variant, report::Report& report) {
 
 // The wide logo leaves no room beside it: both names move under it, as plain
 // left-aligned lines (which the fill wrote with the same fields).
-void ApplyLogoLayout(const LayoutVariant& variant, report::Report& report) {
+void ApplyLogoLayout(const LayoutVariant& variant, report::Report& report, report::Image& logo) {
   report.element("QRLRazao_Emit2").set_enabled(false);
   report.element("QRLabelFantisiaEmit2").set_enabled(false);
   if (!variant.wide_logo) return;
-  report::Element& logo = report.element("QRImageLogoEmp");
   logo.set_width(sizes::kWideLogoWidth);
   logo.set_height(sizes::kWideLogoHeight);
   report.element("QRLRazao_Emit2").set_enabled(true);

@@ -11,8 +11,9 @@ class IniFile;
 }
 
 namespace report {
+class Image;
 class Report;
-}
+}  // namespace report
 
 namespace danfe {
 
@@ -47,8 +48,8 @@ LayoutVariant ChooseLayoutVariant(const invoice::IniFile& data);
 // before the texts are written.
 void ApplyLayoutVariant(const LayoutVariant& variant, report::Report& report);
 
-// Once, after the fill's texts, when the run has a logo: the second name lines go, and the
-// wide logo takes their place and moves both names under it.
-void ApplyLogoLayout(const LayoutVariant& variant, report::Report& report);
+// Once, after the fill's texts, when the run has a logo, put in `logo`: the second name lines
+// go, and the wide logo takes their place and moves both names under it.
+void ApplyLogoLayout(const LayoutVariant& variant, report::Report& report, report::Image& logo);
 
 }  // namespace danfe
