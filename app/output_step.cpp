@@ -38,10 +38,14 @@ void ServerPrinting::WritePdfFile(const report::Document& document, const std::s
   platform::WritePdfFile(document, path);
 }
 
-void RunOutputStep(const danfe::OutputChoice& output, danfe::Danfe& danfe,
-                   const std::function<void()>& each_pass, Desktop& desktop, Printing& printing) {
+void RunOutputStep(const danfe::OutputChoice& output, danfe::Danfe& danfe, bool logo_not_loaded,
+                   Desktop& desktop, Printing& printing) {
+  // Where a pass is, or once was (docs/kept-on-purpose.md).
+  const auto logo_message = [&] {
+    if (logo_not_loaded) desktop.Show(LogoNotLoaded());
+  };
   const auto pass = [&] {
-    each_pass();
+    logo_message();
     return danfe.RunPass();
   };
   pass();
@@ -89,13 +93,13 @@ void RunOutputStep(const danfe::OutputChoice& output, danfe::Danfe& danfe,
       return;
     }
     case danfe::Output::kDefaultPrinter:
-      each_pass();
+      logo_message();
       // The server is reached before the pass, as for the dialog.
       printing.Connect();
       print(every_sheet);
       return;
     case danfe::Output::kPrintDialog: {
-      each_pass();
+      logo_message();
       const std::optional<platform::PrintRequest> chosen =
           desktop.RunPrintDialog(total_sheets, printing.Printers(), danfe::kPrintDialogOption);
       if (!chosen) return;
@@ -120,13 +124,8 @@ void PrintDanfe(const invoice::IniFile& data_file, Desktop& desktop,
     desktop.Preload();
   const Logo logo = desktop.LoadLogo(danfe::LogoFileName(data_file));
   danfe::Danfe danfe(std::move(metrics));
-  danfe.Fill(data_file, logo.picture);
-  RunOutputStep(
-      output, danfe,
-      [&] {
-        if (logo.not_loaded) desktop.Show(LogoNotLoaded());
-      },
-      desktop, printing);
+  danfe.Fill(data_file, output.output, logo.picture);
+  RunOutputStep(output, danfe, logo.not_loaded, desktop, printing);
 }
 
 }  // namespace app

@@ -166,6 +166,7 @@ TEST(BindingsTest, ChoosingTheLayoutVariant) {
   struct Case {
     std::string ini;
     LayoutVariant variant;
+    Output output = Output::kPrintDialog;
   };
   const std::string site = "[emit]\nxFant=TREVANEQUIPAMENTOS\n";
   const Case cases[] = {
@@ -176,8 +177,9 @@ TEST(BindingsTest, ChoosingTheLayoutVariant) {
       {site + "[Danfe]\nFantasia=N\n", {.fantasy_name = false}},
       {"[Danfe]\nRazao=N\n", {.emitter_name = false}},
       {"[Danfe]\nRazao=s\n", {.emitter_name = false}},
-      {"[Danfe]\nPreview=S\n", {.short_item_heading = true}},
-      {"[Danfe]\nPreview=s\n", {}},
+      {"", {.short_item_heading = true}, Output::kPreview},
+      // The run's output decides, not the option it was chosen from.
+      {"[Danfe]\nPreview=S\n", {}, Output::kPdfFile},
       {"[emit]\nCNPJ=48273915000162\n", {.exit_date_and_hour = false}},
       {"[Danfe]\nOcultarSaida=S\n", {.exit_date_and_hour = false}},
       {"[Danfe]\nOcultarSaida=s\n", {}},
@@ -185,7 +187,7 @@ TEST(BindingsTest, ChoosingTheLayoutVariant) {
       {"[emit]\nCNPJ=27.364.819/0001-45\n", {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ChooseLayoutVariant(invoice::IniFile::Parse(c.ini)), c.variant) << c.ini;
+    EXPECT_EQ(ChooseLayoutVariant(invoice::IniFile::Parse(c.ini), c.output), c.variant) << c.ini;
   }
 }
 
@@ -222,7 +224,7 @@ TEST(BindingsTest, TheCountingPassDecidesTheSheetCount) {
   testing::InvoiceFile file;
   file.AddItems(85);
   const invoice::IniFile three = file.Parse();
-  danfe.Fill(three);
+  danfe.Fill(three, Output::kPrintDialog);
   EXPECT_EQ(danfe.total_sheets(), 0);
   const report::Document counting = danfe.RunPass();
   ASSERT_EQ(counting.pages.size(), 3u);
@@ -234,7 +236,7 @@ TEST(BindingsTest, TheCountingPassDecidesTheSheetCount) {
   testing::InvoiceFile small;
   small.AddItems(2);
   const invoice::IniFile one = small.Parse();
-  danfe.Fill(one);
+  danfe.Fill(one, Output::kPrintDialog);
   EXPECT_EQ(danfe.total_sheets(), 0);
   EXPECT_EQ(support::MakeSheets(danfe).pages.size(), 1u);
   EXPECT_EQ(danfe.total_sheets(), 1);

@@ -98,13 +98,14 @@ void Danfe::BuildReport() {
   };
 }
 
-void Danfe::Fill(const invoice::IniFile& data_file, std::optional<report::Picture> logo) {
+void Danfe::Fill(const invoice::IniFile& data_file, Output output,
+                 std::optional<report::Picture> logo) {
   total_sheets_ = 0;
   sheets_counted_ = false;
   additional_data_boxes_.clear();
   report_->set_minimum_pages(0);
   for (report::Label* label : bound_labels_) label->SetCaption("");
-  variant_ = ChooseLayoutVariant(data_file);
+  variant_ = ChooseLayoutVariant(data_file, output);
   ApplyLayoutVariant(variant_, *report_);
   const FillContext context{.data = data_file, .variant = variant_, .items = items_};
   for (const Write& write : writes_) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "danfe/bindings.h"
+#include "danfe/output_choice.h"
 #include "danfe/variants.h"
 #include "invoice/item_table.h"
 #include "report/font.h"
@@ -49,12 +50,14 @@ class Danfe {
   report::Report& report() { return *report_; }
   const invoice::ItemTable& items() const { return items_; }
 
-  // Empties the labels with a source, chooses and applies the layout variant, then
-  // writes every bound element and the item table in the order of
-  // FillOrder(), then puts in the logo, when there is one, and splits the
-  // additional data into the boxes of the sheets. Throws on a value that
-  // does not convert; what was written before it stays.
-  void Fill(const invoice::IniFile& data_file, std::optional<report::Picture> logo = std::nullopt);
+  // Empties the labels with a source, chooses the layout variant for the
+  // data file and the run's `output` and applies it, then writes every bound
+  // element and the item table in the order of FillOrder(), then puts in the
+  // logo, when there is one, and splits the additional data into the boxes
+  // of the sheets. Throws on a value that does not convert; what was written
+  // before it stays.
+  void Fill(const invoice::IniFile& data_file, Output output,
+            std::optional<report::Picture> logo = std::nullopt);
 
   // One report pass: every sheet generated again, the handlers run again. Additional data longer
   // than its box continues in the box of the next sheets, with sheets of no items added for it. The
