@@ -117,12 +117,12 @@ void RunOutputStep(const danfe::OutputChoice& output, danfe::Danfe& danfe, bool 
   }
 }
 
-void PrintDanfe(const invoice::IniFile& data_file, Desktop& desktop,
+void PrintDanfe(const invoice::IniFile& data_file, const LogoFolder& logos, Desktop& desktop,
                 std::shared_ptr<const report::FontMetrics> metrics, Printing& printing) {
   const danfe::OutputChoice output = danfe::ChooseOutput(data_file);
   if (output.output == danfe::Output::kPreview || output.output == danfe::Output::kPrintDialog)
     desktop.Preload();
-  const Logo logo = desktop.LoadLogo(danfe::LogoFileName(data_file));
+  const Logo logo = logos.Load(danfe::LogoFileName(data_file));
   danfe::Danfe danfe(std::move(metrics));
   danfe.Fill(data_file, output.output, logo.picture);
   RunOutputStep(output, danfe, logo.not_loaded, desktop, printing);

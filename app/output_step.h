@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/desktop.h"
+#include "app/logo.h"
 #include "platform/print/print_server.h"
 #include "platform/print/printer_catalog.h"
 #include "report/font.h"
@@ -75,8 +76,8 @@ void RunOutputStep(const danfe::OutputChoice& output, danfe::Danfe& danfe, bool 
                    Desktop& desktop, Printing& printing);
 
 // Builds the DANFE from the data file and outputs it. The logo is loaded
-// once, before the fill.
-void PrintDanfe(const invoice::IniFile& data_file, Desktop& desktop,
+// from `logos` once, before the fill.
+void PrintDanfe(const invoice::IniFile& data_file, const LogoFolder& logos, Desktop& desktop,
                 std::shared_ptr<const report::FontMetrics> metrics, Printing& printing);
 
 }  // namespace app

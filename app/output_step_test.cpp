@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 
+#include "app/logo.h"
 #include "danfe/danfe.h"
 #include "danfe/output_choice.h"
 #include "encoding/ascii.h"
@@ -231,10 +232,10 @@ TEST_F(OutputStepTest, LogoThatDoesNotLoadIsSaidOncePerPass) {
     for (int i = 1; i <= 100; ++i)
       file += "[det nItem=" + std::to_string(i) + "]\ncProd=" + std::to_string(i) + "\nvUnCom=1\n";
     module.shown.clear();
-    Desktop desktop = module.Desktop(true, folder);
+    Desktop desktop = module.Desktop();
     FakePrinting out(module.shown);
-    PrintDanfe(invoice::IniFile::Parse(file), desktop, std::make_shared<report::FixedFontMetrics>(),
-               out);
+    PrintDanfe(invoice::IniFile::Parse(file), LogoFolder(folder), desktop,
+               std::make_shared<report::FixedFontMetrics>(), out);
     EXPECT_EQ(module.shown, c.calls) << c.file << c.logo;
   }
   std::filesystem::remove_all(folder);
