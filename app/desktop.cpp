@@ -1,29 +1,15 @@
 #include "app/desktop.h"
 
 #include <future>
+#include <utility>
 
-#include "platform/library/shared_library.h"
-#include "platform/metafile/helper.h"
-#include "platform/pictures/child.h"
 #include "platform/session/session.h"
 
 namespace app {
-Desktop::Desktop()
-    : Desktop(LoadDesktopModule, platform::HasDisplay(), platform::ProgramFolder()) {}
+Desktop::Desktop() : Desktop(LoadDesktopModule, platform::HasDisplay()) {}
 
-Desktop::Desktop(ModuleLoader module, bool has_display, std::filesystem::path program_folder,
-                 platform::MetafileReader metafiles)
-    : module_(std::move(module)),
-      has_display_(has_display),
-      program_folder_(std::move(program_folder)),
-      metafiles_(std::move(metafiles)) {
-  if (!metafiles_) {
-    metafiles_ = [helper = program_folder_ / platform::kMetafileHelperFile](
-                     const std::string& bytes, const std::string& extension) {
-      return platform::DecodeInChild(helper, bytes, extension).image;
-    };
-  }
-}
+Desktop::Desktop(ModuleLoader module, bool has_display)
+    : module_(std::move(module)), has_display_(has_display) {}
 
 Desktop::~Desktop() {
   if (preload_.valid()) preload_.wait();
@@ -119,22 +105,6 @@ void Desktop::RunPreview(const report::Document& document, platform::PreviewComm
   DesktopModule& module = WithWindows(option);
   commands.failed = [this](const std::exception& e) { Show(PreviewCommandFailed(e)); };
   module.RunPreview(document, commands);
-}
-
-Logo Desktop::LoadLogo(const std::string& name) const {
-  const std::filesystem::path path(program_folder_.string() + "/" + name);
-  // A missing file is no error: the sheets come out without a logo.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return {};
-  try {
-    return {.picture = platform::LoadPicture(path, metafiles_), .not_loaded = false};
-  } catch (const platform::LibraryError&) {
-    // A decoder that is not installed is a fault of the installation, not
-    // of the logo: the run fails and says which library is missing.
-    throw;
-  } catch (const std::exception&) {
-    return {.picture = std::nullopt, .not_loaded = true};
-  }
 }
 
 }  // namespace app

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <future>
 #include <optional>
@@ -9,25 +8,14 @@
 
 #include "app/desktop_module.h"
 #include "app/messages.h"
-#include "platform/pictures/pictures.h"
 #include "platform/print/print_server.h"
 #include "report/page.h"
-#include "report/picture.h"
 
 namespace app {
 
-// The emitter's logo as the run loaded it, once, before the fill.
-struct Logo {
-  // Empty: the sheets go out without a logo.
-  std::optional<report::Picture> picture;
-  // The file is there but did not decode: the logo message, once per report
-  // pass (docs/kept-on-purpose.md).
-  bool not_loaded = false;
-};
-
-// The program's side of the desktop: the one place that decides what
-// happens without a display, and the emitter's logo. The module is loaded
-// on the first call that needs it.
+// The program's side of the desktop's windows: the one place that decides
+// what happens without a display. The module is loaded on the first call
+// that needs it.
 //
 // Without a display (no DISPLAY or WAYLAND_DISPLAY) a message is the line
 // "caption: text" on standard error, the main window is not shown, and an
@@ -41,10 +29,7 @@ class Desktop {
   // The program's own: libdanfe-desktop.so from the program's folder, on
   // the display that the environment names.
   Desktop();
-  // Metafile logos are drawn by `metafiles`; when it is empty, by the helper
-  // program danfe-metafile in `program_folder`, in a child process.
-  Desktop(ModuleLoader module, bool has_display, std::filesystem::path program_folder,
-          platform::MetafileReader metafiles = {});
+  Desktop(ModuleLoader module, bool has_display);
   // Waits for a load that Preload started.
   ~Desktop();
 
@@ -69,11 +54,6 @@ class Desktop {
   void RunPreview(const report::Document& document, platform::PreviewCommands commands,
                   std::string_view option);
 
-  // The emitter's logo: the picture file `name` in the program's folder
-  // (rasters decoded here, metafiles by the helper program). No picture when
-  // there is no such file or it does not decode; shows nothing.
-  Logo LoadLogo(const std::string& name) const;
-
  private:
   // The module, checked for a display first: an option that needs a
   // window fails without one.
@@ -84,8 +64,6 @@ class Desktop {
   ModuleLoader module_;
   std::future<void> preload_;
   bool has_display_;
-  std::filesystem::path program_folder_;
-  platform::MetafileReader metafiles_;
 };
 
 }  // namespace app

@@ -1,12 +1,12 @@
 #include "app/desktop.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <future>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/fake_desktop.h"
 
@@ -15,60 +15,11 @@ namespace {
 
 using Shown = std::vector<std::string>;
 
-class DesktopTest : public ::testing::Test {
- protected:
-  DesktopTest() { std::filesystem::create_directories(folder_); }
-  ~DesktopTest() override { std::filesystem::remove_all(folder_); }
-
-  void Touch(const std::string& name) { std::ofstream(folder_ / name) << "picture bytes"; }
-
-  std::filesystem::path folder_ =
-      std::filesystem::temp_directory_path() / ("desktop_test_" + std::to_string(::getpid()));
-  support::FakeDesktop module;
-};
-
-// The logo is loaded without a word: the output step says a logo that did
-// not load, once per pass.
-TEST_F(DesktopTest, LogoFromTheProgramFolder) {
-  Touch("logo.wmf");
-  Touch("bad.png");
-  Touch("bad.emf");
-  std::filesystem::create_directories(folder_ / "folder.bmp");
-  module.metafile = report::RgbaImage{.width = 2, .height = 1, .pixels = {0xffffffff, 0xff000000}};
-  Desktop desktop = module.Desktop(true, folder_);
-
-  const Logo logo = desktop.LoadLogo("logo.wmf");
-  ASSERT_TRUE(logo.picture);
-  EXPECT_EQ(logo.picture->Describe(), "rgba 2x1");
-  EXPECT_FALSE(logo.not_loaded);
-  EXPECT_EQ(module.shown, Shown{"metafile wmf"});
-
-  // No file: no logo, and nothing to say.
-  module.shown.clear();
-  for (const std::string name : {"", "missing.jpg", "folder.bmp", "LOGO.WMF"}) {
-    const Logo none = desktop.LoadLogo(name);
-    EXPECT_FALSE(none.picture) << name;
-    EXPECT_FALSE(none.not_loaded) << name;
-  }
-  EXPECT_EQ(module.shown, Shown{});
-
-  // A file that does not decode.
-  EXPECT_FALSE(desktop.LoadLogo("bad.png").picture);
-  EXPECT_TRUE(desktop.LoadLogo("bad.png").not_loaded);
-  EXPECT_EQ(module.shown, Shown{});
-  module.metafile.reset();
-  const Logo bad_metafile = desktop.LoadLogo("bad.emf");
-  EXPECT_FALSE(bad_metafile.picture);
-  EXPECT_TRUE(bad_metafile.not_loaded);
-  EXPECT_EQ(module.shown, Shown{"metafile emf"});
-}
-
 // Without a display nothing waits for a click and no GUI library is loaded
-// for messages; a metafile logo is still drawn, and never by the module.
-TEST_F(DesktopTest, WithoutDisplay) {
-  Touch("logo.emf");
-  module.metafile = report::RgbaImage{.width = 1, .height = 1, .pixels = {0xffffffff}};
-  Desktop desktop = module.Desktop(false, folder_);
+// for messages.
+TEST(DesktopTest, WithoutDisplay) {
+  support::FakeDesktop module;
+  Desktop desktop = module.Desktop(false);
   desktop.Preload();
   ::testing::internal::CaptureStderr();
   desktop.Show(InvalidArgument());
@@ -77,19 +28,17 @@ TEST_F(DesktopTest, WithoutDisplay) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "Danfe: Parâmetro Inválido\nDanfe: O Arquivo informado \"a b.ini\"  não existe\n");
   EXPECT_EQ(module.loads, 0);
-  EXPECT_TRUE(desktop.LoadLogo("logo.emf").picture);
-  EXPECT_EQ(module.shown, Shown{"metafile emf"});
-  EXPECT_EQ(module.loads, 0);
+  EXPECT_EQ(module.shown, Shown{});
 }
 
 // A module that does not load does not hide the message it was to show,
 // also when the load was started ahead.
-TEST_F(DesktopTest, ModuleThatDoesNotLoad) {
+TEST(DesktopTest, ModuleThatDoesNotLoad) {
   Desktop desktop(
       []() -> DesktopModule& {
         throw Failure(DesktopModuleNotLoadedText("/opt/libdanfe-desktop.so", "no such file"));
       },
-      true, folder_);
+      true);
   desktop.Preload();
   ::testing::internal::CaptureStderr();
   desktop.Show(LogoNotLoaded());
@@ -106,7 +55,8 @@ TEST_F(DesktopTest, ModuleThatDoesNotLoad) {
 
 // With a display, Preload loads the module on another thread while the
 // program goes on; the window's call waits for that load and uses it.
-TEST_F(DesktopTest, ModuleLoadedAhead) {
+TEST(DesktopTest, ModuleLoadedAhead) {
+  support::FakeDesktop module;
   std::promise<void> go_on;
   std::shared_future<void> may_load = go_on.get_future().share();
   std::vector<std::thread::id> loaded_on;
@@ -116,7 +66,7 @@ TEST_F(DesktopTest, ModuleLoadedAhead) {
         loaded_on.push_back(std::this_thread::get_id());
         return module;
       },
-      true, folder_);
+      true);
   desktop.Preload();
   // Not waited for: the load is held until here (or, loading on this
   // thread, for ten seconds and then on the wrong thread).

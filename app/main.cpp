@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/desktop.h"
+#include "app/logo.h"
 #include "app/output_step.h"
 #include "app/run.h"
 #include "platform/pdf/truetype.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   app::Desktop desktop;
   return app::FormCreate(args, desktop, [&](const invoice::IniFile& data_file) {
     app::ServerPrinting printing;
-    app::PrintDanfe(data_file, desktop, std::make_shared<platform::FontFileMetrics>(), printing);
+    app::PrintDanfe(data_file, app::LogoFolder(), desktop,
+                    std::make_shared<platform::FontFileMetrics>(), printing);
   });
 }

@@ -72,10 +72,14 @@ void ServerPrinting::WritePdfFile(const report::Document& document, const std::s
   platform::WritePdfFile(document, path);
 }
 
-void RunOutputStep(const danfe::OutputChoice& output, danfe::Danfe& danfe,
-                   const std::function<void()>& each_pass, Desktop& desktop, Printing& printing) {
+void RunOutputStep(const danfe::OutputChoice& output, danfe::Danfe& danfe, bool logo_not_loaded,
+                   Desktop& desktop, Printing& printing) {
+  // Where a pass is, or once was (docs/kept-on-purpose.md).
+  const auto logo_message = [&] {
+    if (logo_not_loaded) desktop.Show(LogoNotLoaded());
+  };
   const auto pass = [&] {
-    each_pass();
+    logo_message();
     return danfe.RunPass();
   };
   pass();
@@ -123,13 +127,13 @@ void RunOutputStep(const danfe::OutputChoice& output, danfe::Danfe& danfe,
       return;
     }
     case danfe::Output::kDefaultPrinter:
-      each_pass();
+      logo_message();
       // The server is reached before the pass, as for the dialog.
       printing.Connect();
       print(every_sheet);
       return;
     case danfe::Output::kPrintDialog: {
-      each_pass();
+      logo_message();
       const std::optional<platform::PrintRequest> chosen =
           desktop.RunPrintDialog(total_sheets, printing.Printers(), danfe::kPrintDialogOption);
       if (!chosen) return;
@@ -147,23 +151,29 @@ void RunOutputStep(const danfe::OutputChoice& output, danfe::Danfe& danfe,
   }
 }
 
-void PrintDanfe(const invoice::IniFile& data_file, Desktop& desktop,
+void PrintDanfe(const invoice::IniFile& data_file, const LogoFolder& logos, Desktop& desktop,
                 std::shared_ptr<const report::FontMetrics> metrics, Printing& printing) {
   const danfe::OutputChoice output = danfe::ChooseOutput(data_file);
-  // The printer of a print at once is found while the sheets are made.
-  if (output.output == danfe::Output::kPdfCreator) printing.LookAhead(kPdfCreatorQueue);
-  if (output.output == danfe::Output::kDefaultPrinter) printing.LookAhead({});
-  if (output.output == danfe::Output::kPreview || output.output == danfe::Output::kPrintDialog)
-    desktop.Preload();
-  const Logo logo = desktop.LoadLogo(danfe::LogoFileName(data_file));
+  // What the output needs from outside the program starts now, beside the
+  // fill: the printer of a print at once, the windows' module.
+  switch (output.output) {
+    case danfe::Output::kPdfCreator:
+      printing.LookAhead(kPdfCreatorQueue);
+      break;
+    case danfe::Output::kDefaultPrinter:
+      printing.LookAhead({});
+      break;
+    case danfe::Output::kPreview:
+    case danfe::Output::kPrintDialog:
+      desktop.Preload();
+      break;
+    case danfe::Output::kPdfFile:
+      break;
+  }
+  const Logo logo = logos.Load(danfe::LogoFileName(data_file));
   danfe::Danfe danfe(std::move(metrics));
-  danfe.Fill(data_file, logo.picture);
-  RunOutputStep(
-      output, danfe,
-      [&] {
-        if (logo.not_loaded) desktop.Show(LogoNotLoaded());
-      },
-      desktop, printing);
+  danfe.Fill(data_file, output.output, logo.picture);
+  RunOutputStep(output, danfe, logo.not_loaded, desktop, printing);
 }
 
 }  // namespace app

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <exception>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "app/desktop.h"
+#include "app/logo.h"
 #include "platform/print/print_server.h"
 #include "platform/print/printer_catalog.h"
 #include "report/font.h"
@@ -84,16 +84,16 @@ class ServerPrinting : public Printing {
 // (danfe/output_choice.h). It starts with the DANFE's counting pass, whose
 // sheets are the ones that go out without a print dialog and that the
 // dialog offers; then one more pass for the preview, the printer or the
-// file (and one for each print from the preview). `each_pass` is called
-// before every pass, and once more before printing at once or the dialog,
-// where a pass once counted the dialog's pages: the logo message that it
-// shows keeps its number and place (docs/kept-on-purpose.md).
-void RunOutputStep(const danfe::OutputChoice& output, danfe::Danfe& danfe,
-                   const std::function<void()>& each_pass, Desktop& desktop, Printing& printing);
+// file (and one for each print from the preview). When the logo did not
+// load, its message is shown before every pass, and once more before
+// printing at once or the dialog, where a pass once counted the dialog's
+// pages: it keeps its number and place (docs/kept-on-purpose.md).
+void RunOutputStep(const danfe::OutputChoice& output, danfe::Danfe& danfe, bool logo_not_loaded,
+                   Desktop& desktop, Printing& printing);
 
 // Builds the DANFE from the data file and outputs it. The logo is loaded
-// once, before the fill; a logo that does not decode is said once per pass.
-void PrintDanfe(const invoice::IniFile& data_file, Desktop& desktop,
+// from `logos` once, before the fill.
+void PrintDanfe(const invoice::IniFile& data_file, const LogoFolder& logos, Desktop& desktop,
                 std::shared_ptr<const report::FontMetrics> metrics, Printing& printing);
 
 }  // namespace app

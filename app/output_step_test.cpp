@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 
+#include "app/logo.h"
 #include "danfe/danfe.h"
 #include "danfe/output_choice.h"
 #include "encoding/ascii.h"
@@ -62,8 +63,11 @@ struct FakePrinting : Printing, platform::PrinterCatalog {
   std::string removed = "-";
 };
 
+// The logo message, which marks in the log where a pass is or once was.
+const std::string kPass = "error: Erro: Não foi possível carregar imagem, tipo inválido.";
+
 // A DANFE of three sheets whose [Danfe] section is `danfe_section`, output
-// on the fake desktop: every pass writes "pass" into the log.
+// on the fake desktop for a run whose logo did not load.
 class OutputStepTest : public ::testing::Test {
  protected:
   OutputStepTest() { module.dialog_choice = Chosen(); }
@@ -84,14 +88,14 @@ class OutputStepTest : public ::testing::Test {
     for (int i = 1; i <= 100; ++i)
       file += "[det nItem=" + std::to_string(i) + "]\ncProd=" + std::to_string(i) + "\nvUnCom=1\n";
     const invoice::IniFile data = invoice::IniFile::Parse(file);
+    const danfe::OutputChoice output = danfe::ChooseOutput(data);
     danfe::Danfe danfe(std::make_shared<report::FixedFontMetrics>());
-    danfe.Fill(data);
+    danfe.Fill(data, output.output);
     Desktop desktop = module.Desktop(has_display);
     FakePrinting out(module.shown);
     out.printers = printers;
     out.removed = removed;
-    RunOutputStep(
-        danfe::ChooseOutput(data), danfe, [&] { module.shown.push_back("pass"); }, desktop, out);
+    RunOutputStep(output, danfe, true, desktop, out);
     // The first pass counted the sheets.
     EXPECT_EQ(danfe.total_sheets(), 3);
     return module.shown;
@@ -107,14 +111,14 @@ TEST_F(OutputStepTest, DecisionTable) {
     const char* file;
     Calls calls;
   };
-  const Calls preview = {"pass", "pass", "preview 3 pages"};
-  const Calls pdf_creator = {"pass", "queue PDFCreator", "pass", "print 1-3 on PDFCreator x1 of 3"};
-  const Calls at_once = {"pass", "pass", "connect", "pass", "print 1-3 on default x1 of 3"};
-  const Calls dialog = {"pass",
-                        "pass",
+  const Calls preview = {kPass, kPass, "preview 3 pages"};
+  const Calls pdf_creator = {kPass, "queue PDFCreator", kPass, "print 1-3 on PDFCreator x1 of 3"};
+  const Calls at_once = {kPass, kPass, "connect", kPass, "print 1-3 on default x1 of 3"};
+  const Calls dialog = {kPass,
+                        kPass,
                         "default printer",
                         "print dialog 1-3 on Default",
-                        "pass",
+                        kPass,
                         "print 0-0 on Default x2 of 3"};
   const Case cases[] = {
       {"[Danfe]\nPreview=S\n", preview},
@@ -123,9 +127,9 @@ TEST_F(OutputStepTest, DecisionTable) {
       {"[Danfe]\nExportar=S\n", pdf_creator},
       {"[Danfe]\nPreview=s\nExportar=S\nLayoutIden=quirena\n", pdf_creator},
       // A PDF file instead of printing: no printer, no dialog.
-      {"[Danfe]\nArquivoPDF=/tmp/a b.pdf\n", {"pass", "pass", "pdf /tmp/a b.pdf of 3"}},
+      {"[Danfe]\nArquivoPDF=/tmp/a b.pdf\n", {kPass, kPass, "pdf /tmp/a b.pdf of 3"}},
       {"[Danfe]\nArquivoPDF=/tmp/nota\xE7\xE3o.pdf\nExportar=S\n",
-       {"pass", "pass", "pdf /tmp/nota\xC3\xA7\xC3\xA3o.pdf of 3"}},
+       {kPass, kPass, "pdf /tmp/nota\xC3\xA7\xC3\xA3o.pdf of 3"}},
       {"[Danfe]\nPreview=S\nArquivoPDF=/tmp/a.pdf\n", preview},
       {"[Danfe]\nArquivoPDF=\nExportar=S\n", pdf_creator},
       {"[Danfe]\nLayoutIden=quirena\nshowSetup=S\n", at_once},
@@ -142,7 +146,7 @@ TEST_F(OutputStepTest, DecisionTable) {
 
 TEST_F(OutputStepTest, CancelledDialogPrintsNothing) {
   module.dialog_choice.reset();
-  EXPECT_EQ(Output(""), (Calls{"pass", "pass", "default printer", "print dialog 1-3 on Default"}));
+  EXPECT_EQ(Output(""), (Calls{kPass, kPass, "default printer", "print dialog 1-3 on Default"}));
 }
 
 // The dialog's printer gone (not in the list, or removed while the dialog
@@ -159,8 +163,8 @@ TEST_F(OutputStepTest, DialogWithoutItsPrinter) {
     std::string last_call;
   };
   const Case cases[] = {
-      {"Laser", "-", {"Default", "PDFCreator"}, Kind::kPrinterGone, "Laser", "pass"},
-      {"Default", "Default", {"Default", "PDFCreator"}, Kind::kPrinterGone, "Default", "pass"},
+      {"Laser", "-", {"Default", "PDFCreator"}, Kind::kPrinterGone, "Laser", kPass},
+      {"Default", "Default", {"Default", "PDFCreator"}, Kind::kPrinterGone, "Default", kPass},
       {"Default", "-", {}, Kind::kNoDefaultPrinter, "", "default printer"},
   };
   for (const Case& c : cases) {
@@ -193,7 +197,7 @@ TEST_F(OutputStepTest, PreviewCommands) {
     commands.failed(platform::PrintError(platform::PrintError::Kind::kPrinterStopped, "Laser"));
   };
   EXPECT_EQ(Output("[Danfe]\nPreview=S\n"),
-            (Calls{"pass", "pass", "preview 3 pages", "pass", "print 0-0 on default x1 of 3",
+            (Calls{kPass, kPass, "preview 3 pages", kPass, "print 0-0 on default x1 of 3",
                    "error: Danfe: A impressora \"Laser\" está parada; o DANFE não foi impresso"}));
 }
 
@@ -204,51 +208,59 @@ TEST_F(OutputStepTest, LogoThatDoesNotLoadIsSaidOncePerPass) {
       std::filesystem::temp_directory_path() / ("output_step_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "logo.png") << "not a picture";
-  const std::string logo = "error: Erro: Não foi possível carregar imagem, tipo inválido.";
   struct Case {
     const char* file;
     Calls calls;
+    const char* logo = "logo.png";
   };
   const Case cases[] = {
-      {"[Danfe]\nPreview=S\n", {logo, logo, "preview 3 pages"}},
+      {"[Danfe]\nPreview=S\n", {kPass, kPass, "preview 3 pages"}},
       {"[Danfe]\nExportar=S\n",
-       {logo, "queue PDFCreator", logo, "print 1-3 on PDFCreator x1 of 3"}},
-      {"[Danfe]\nArquivoPDF=/tmp/a.pdf\n", {logo, logo, "pdf /tmp/a.pdf of 3"}},
-      {"[Danfe]\nshowSetup=N\n", {logo, logo, "connect", logo, "print 1-3 on default x1 of 3"}},
+       {kPass, "queue PDFCreator", kPass, "print 1-3 on PDFCreator x1 of 3"}},
+      {"[Danfe]\nArquivoPDF=/tmp/a.pdf\n", {kPass, kPass, "pdf /tmp/a.pdf of 3"}},
+      {"[Danfe]\nshowSetup=N\n", {kPass, kPass, "connect", kPass, "print 1-3 on default x1 of 3"}},
       {"",
-       {logo, logo, "default printer", "print dialog 1-3 on Default", logo,
+       {kPass, kPass, "default printer", "print dialog 1-3 on Default", kPass,
         "print 0-0 on Default x2 of 3"}},
+      // No such file: no logo, and nothing to say.
+      {"[Danfe]\nArquivoPDF=/tmp/a.pdf\n", {"pdf /tmp/a.pdf of 3"}, "missing.png"},
+      {"", {"default printer", "print dialog 1-3 on Default", "print 0-0 on Default x2 of 3"}, ""},
   };
   for (const Case& c : cases) {
     std::string file =
-        std::string(c.file) + "[DadosNota]\nNomeLogoDanfe=logo.png\nnum_itens_na_nota=100\n";
+        std::string(c.file) + "[DadosNota]\nNomeLogoDanfe=" + c.logo + "\nnum_itens_na_nota=100\n";
     for (int i = 1; i <= 100; ++i)
       file += "[det nItem=" + std::to_string(i) + "]\ncProd=" + std::to_string(i) + "\nvUnCom=1\n";
     module.shown.clear();
-    Desktop desktop = module.Desktop(true, folder);
+    Desktop desktop = module.Desktop();
     FakePrinting out(module.shown);
-    PrintDanfe(invoice::IniFile::Parse(file), desktop, std::make_shared<report::FixedFontMetrics>(),
-               out);
-    EXPECT_EQ(module.shown, c.calls) << c.file;
+    PrintDanfe(invoice::IniFile::Parse(file), LogoFolder(folder), desktop,
+               std::make_shared<report::FixedFontMetrics>(), out);
+    EXPECT_EQ(module.shown, c.calls) << c.file << c.logo;
   }
   std::filesystem::remove_all(folder);
 }
 
 // Without a display the options that need a window fail after the passes
-// before them, naming the option.
+// before them, naming the option; the logo message goes to standard error.
 TEST_F(OutputStepTest, WindowsWithoutDisplay) {
   const std::string no_display =
       " precisa de uma janela, mas não há tela gráfica (DISPLAY); nada foi impresso";
   for (const auto& [file, option, passes] :
        {std::tuple<std::string, std::string, size_t>{"[Danfe]\nPreview=S\n", "Preview=S", 2},
         {"", "showSetup=S", 2}}) {
+    ::testing::internal::CaptureStderr();
     try {
       Output(file, false);
       ADD_FAILURE() << "a window without display";
     } catch (const Failure& e) {
       EXPECT_EQ(std::string(e.what()), "A opção " + option + no_display);
-      EXPECT_EQ(module.shown, Calls(passes, "pass"));
     }
+    std::string said;
+    for (size_t i = 0; i < passes; ++i)
+      said += "Erro: Não foi possível carregar imagem, tipo inválido.\n";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), said);
+    EXPECT_EQ(module.shown, Calls{});
   }
 }
 

@@ -205,24 +205,36 @@ std::string ComposeText(Composer composer, const FillContext& c) {
     }
     case Composer::kTaxCodeHeading:
       return TaxCodeHeading(c);
-    case Composer::kAdditionalData:
-      return data.ReadText("infAdic", "infCpl", "") + "\r\nProtocolo: ";
     case Composer::kSystemLine:
       return std::string(kSystemLine);
     case Composer::kSheetLabel:
+    case Composer::kAdditionalData:
       break;
   }
   throw std::logic_error("the composer is not written by the fill");
 }
 
-std::string PassText(Composer composer, int page, int total) {
-  if (composer != Composer::kSheetLabel) {
-    throw std::logic_error("the composer is written by the fill");
-  }
-  return "FL " + std::to_string(page) + "/" + std::to_string(total);
+std::string AdditionalData(const invoice::IniFile& data) {
+  return data.ReadText("infAdic", "infCpl", "") + "\r\nProtocolo: ";
 }
 
-report::Picture AccessKeyBarcode(const FillContext& c) {
+std::string PassText(Composer composer, const SheetContext& sheet) {
+  if (composer == Composer::kSheetLabel) {
+    return "FL " + std::to_string(sheet.page) + "/" + std::to_string(sheet.total);
+  }
+  if (composer == Composer::kAdditionalData) {
+    const std::span<const std::string> boxes = sheet.additional_data;
+    if (boxes.size() == 1) return boxes.front();
+    const auto part = static_cast<std::size_t>(sheet.page) - 1;
+    return part < boxes.size() ? boxes[part] : std::string();
+  }
+  throw std::logic_error("the composer is written by the fill");
+}
+
+report::Picture FillPicture(PictureSource picture, const FillContext& c) {
+  if (picture != PictureSource::kAccessKeyBarcode) {
+    throw std::logic_error("the logo is handed in by the run");
+  }
   return report::Picture(MakeAccessKeyBarcode(c.data.ReadText("CHAVEACESSO", "ID", "0")));
 }
 

@@ -5,9 +5,9 @@
 // with its formatting, or a named composer for the texts made of several
 // values or by a rule, or a picture. The fill writes the sources in the
 // order of FillOrder() (danfe/layout.h); what changes from sheet to sheet
-// is written while a pass runs (PassText; the additional data's
-// continuation, danfe.cpp).
+// is written on every sheet while a pass runs (PassText).
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -65,11 +65,10 @@ enum class Composer {
   kFreightPayer,        // [transp] modFrete "0" shows "1", "1" shows "2", else empty
   kTaxCodeHeading,      // "CSOSN" when the item table holds items of an emitter whose
                         // [emit] CRT is not "3", else "CST"
-  kAdditionalData,      // [infAdic] infCpl, a line break and "Protocolo: ", which stays
-                        // empty: only invoices without a protocol are printed
   kSystemLine,          // the line naming the management system
-  // Written while a pass runs, not by the fill (PassText).
-  kSheetLabel,  // "FL n/m": the page's number and the run's sheet count
+  // Written on every sheet while a pass runs, not by the fill (PassText).
+  kSheetLabel,      // "FL n/m": the page's number and the run's sheet count
+  kAdditionalData,  // the sheet's part of AdditionalData (SheetContext)
 };
 
 // Whether the fill writes the composer's text; the others are written in
@@ -87,8 +86,8 @@ enum class PictureSource {
 // a field, a composed text or a picture.
 using Source = std::variant<std::monostate, Field, Composer, PictureSource>;
 
-// Whether the fill writes the source; the sheet label is written by every
-// pass, the logo handed in by the run.
+// Whether the fill writes the source; the sheet label and the additional
+// data are written on every sheet of a pass, the logo handed in by the run.
 constexpr bool WrittenByFill(const Source& source) {
   if (const Composer* c = std::get_if<Composer>(&source)) return WrittenByFill(*c);
   if (const PictureSource* p = std::get_if<PictureSource>(&source)) {
@@ -112,13 +111,27 @@ std::string FieldText(const Field& field, const FillContext& context);
 // invoice::ConversionError on a value that does not convert.
 std::string ComposeText(Composer composer, const FillContext& context);
 
-// A composer's text on sheet `page` of a run of `total` sheets. Only for the
-// composers that every pass writes.
-std::string PassText(Composer composer, int page, int total);
+// [infAdic] infCpl, a line break and "Protocolo: ", which stays empty: only
+// invoices without a protocol are printed.
+std::string AdditionalData(const invoice::IniFile& data);
 
-// The access key's barcode ("0" when the key is missing). Throws
-// std::runtime_error on a character that is not a digit.
-report::Picture AccessKeyBarcode(const FillContext& context);
+// What the texts written on every sheet read from.
+struct SheetContext {
+  int page = 0;   // the sheet's number, from 1
+  int total = 0;  // the run's sheet count; 0 in the counting pass
+  // The additional data as the boxes of consecutive sheets show it: one box
+  // when it fits, which every sheet then shows; otherwise each sheet shows
+  // its own part, and the sheets after the last part none.
+  std::span<const std::string> additional_data = {};
+};
+
+// A composer's text on one sheet. Only for the composers that every pass
+// writes.
+std::string PassText(Composer composer, const SheetContext& sheet);
+
+// A picture the fill writes: the access key's barcode ("0" when the key is
+// missing). Throws std::runtime_error on a character that is not a digit.
+report::Picture FillPicture(PictureSource picture, const FillContext& context);
 
 // Shorthands for the layout tables.
 constexpr Field Text(std::string_view section, std::string_view key) { return {section, key}; }

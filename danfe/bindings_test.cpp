@@ -13,7 +13,10 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "danfe/danfe.h"
 #include "danfe/layout.h"
@@ -163,6 +166,7 @@ TEST(BindingsTest, ChoosingTheLayoutVariant) {
   struct Case {
     std::string ini;
     LayoutVariant variant;
+    Output output = Output::kPrintDialog;
   };
   const std::string site = "[emit]\nxFant=TREVANEQUIPAMENTOS\n";
   const Case cases[] = {
@@ -173,8 +177,9 @@ TEST(BindingsTest, ChoosingTheLayoutVariant) {
       {site + "[Danfe]\nFantasia=N\n", {.fantasy_name = false}},
       {"[Danfe]\nRazao=N\n", {.emitter_name = false}},
       {"[Danfe]\nRazao=s\n", {.emitter_name = false}},
-      {"[Danfe]\nPreview=S\n", {.short_item_heading = true}},
-      {"[Danfe]\nPreview=s\n", {}},
+      {"", {.short_item_heading = true}, Output::kPreview},
+      // The run's output decides, not the option it was chosen from.
+      {"[Danfe]\nPreview=S\n", {}, Output::kPdfFile},
       {"[emit]\nCNPJ=48273915000162\n", {.exit_date_and_hour = false}},
       {"[Danfe]\nOcultarSaida=S\n", {.exit_date_and_hour = false}},
       {"[Danfe]\nOcultarSaida=s\n", {}},
@@ -182,8 +187,34 @@ TEST(BindingsTest, ChoosingTheLayoutVariant) {
       {"[emit]\nCNPJ=27.364.819/0001-45\n", {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ChooseLayoutVariant(invoice::IniFile::Parse(c.ini)), c.variant) << c.ini;
+    EXPECT_EQ(ChooseLayoutVariant(invoice::IniFile::Parse(c.ini), c.output), c.variant) << c.ini;
   }
+}
+
+// The texts written on every sheet: the sheet label, and the additional data
+// whole on every sheet when it fits one box, else each sheet's own part.
+TEST(BindingsTest, SheetTexts) {
+  const std::vector<std::string> one = {"ALL"};
+  const std::vector<std::string> two = {"FIRST", "SECOND"};
+  struct Case {
+    Composer composer;
+    SheetContext sheet;
+    std::string text;
+  };
+  const Case cases[] = {
+      {Composer::kSheetLabel, {.page = 2, .total = 3}, "FL 2/3"},
+      {Composer::kSheetLabel, {.page = 1, .total = 0}, "FL 1/0"},
+      {Composer::kAdditionalData, {.page = 1, .total = 3, .additional_data = one}, "ALL"},
+      {Composer::kAdditionalData, {.page = 3, .total = 3, .additional_data = one}, "ALL"},
+      {Composer::kAdditionalData, {.page = 1, .total = 3, .additional_data = two}, "FIRST"},
+      {Composer::kAdditionalData, {.page = 2, .total = 3, .additional_data = two}, "SECOND"},
+      {Composer::kAdditionalData, {.page = 3, .total = 3, .additional_data = two}, ""},
+      {Composer::kAdditionalData, {.page = 1, .total = 1}, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PassText(c.composer, c.sheet), c.text) << c.sheet.page << " " << c.text;
+  }
+  EXPECT_THROW(PassText(Composer::kSystemLine, {.page = 1, .total = 1}), std::logic_error);
 }
 
 // The first pass after the fill counts the sheets; later passes show that
@@ -193,7 +224,7 @@ TEST(BindingsTest, TheCountingPassDecidesTheSheetCount) {
   testing::InvoiceFile file;
   file.AddItems(85);
   const invoice::IniFile three = file.Parse();
-  danfe.Fill(three);
+  danfe.Fill(three, Output::kPrintDialog);
   EXPECT_EQ(danfe.total_sheets(), 0);
   const report::Document counting = danfe.RunPass();
   ASSERT_EQ(counting.pages.size(), 3u);
@@ -205,7 +236,7 @@ TEST(BindingsTest, TheCountingPassDecidesTheSheetCount) {
   testing::InvoiceFile small;
   small.AddItems(2);
   const invoice::IniFile one = small.Parse();
-  danfe.Fill(one);
+  danfe.Fill(one, Output::kPrintDialog);
   EXPECT_EQ(danfe.total_sheets(), 0);
   EXPECT_EQ(support::MakeSheets(danfe).pages.size(), 1u);
   EXPECT_EQ(danfe.total_sheets(), 1);

@@ -14,14 +14,14 @@ namespace {
 // The last line of an additional-data box that goes on in the next sheet's.
 constexpr std::string_view kContinued = "(CONTINUA NA FOLHA SEGUINTE)";
 
-// The additional data as the boxes of consecutive sheets show it, when it
-// is more than one box holds: each box continues where the previous one
-// ended, each but the last ends by saying so. Empty when it fits one box.
-std::vector<std::string> ContinuedBoxes(const report::Label& box) {
+// The additional data as the boxes of consecutive sheets show it: the whole
+// text when one box holds it; otherwise each box continues where the
+// previous one ended, each but the last ends by saying so.
+std::vector<std::string> ContinuedBoxes(std::string text, const report::Label& box) {
   const std::size_t holds = box.LinesShown();
   const std::vector<report::TextLine> lines =
-      report::LayoutText(box.caption(), box.face(), box.box().width, report::Wrap::kWordWrap);
-  if (lines.size() <= holds || holds < 2) return {};
+      report::LayoutText(text, box.face(), box.box().width, report::Wrap::kWordWrap);
+  if (lines.size() <= holds || holds < 2) return {std::move(text)};
   std::vector<std::string> boxes;
   for (std::size_t first = 0; first < lines.size();) {
     const bool last = lines.size() - first <= holds;
@@ -36,6 +36,14 @@ std::vector<std::string> ContinuedBoxes(const report::Label& box) {
     first += count;
   }
   return boxes;
+}
+
+// The element that the layout's row binds to `source`.
+std::string_view BoundElement(const DanfeLayout& layout, const Source& source) {
+  const auto bound = std::ranges::find(layout.bindings, source, &Binding::source);
+  if (bound == layout.bindings.end())
+    throw report::Error("the layout has no row for a source it needs");
+  return bound->element;
 }
 
 }  // namespace
@@ -78,6 +86,8 @@ void Danfe::BuildReport() {
       bound_labels_.push_back(&report_->label(b.element));
     }
   }
+  logo_ = &report_->image(BoundElement(layout, PictureSource::kLogo));
+  additional_data_box_ = &report_->label(BoundElement(layout, Composer::kAdditionalData));
   report_->set_data_source(&source_);
   report_->band("QRBandDadosEmitenteChaveAcesso").before_print =
       [this](report::Band&, bool& print) { QRBandDadosEmitenteChaveAcessoBeforePrint(print); };
@@ -86,18 +96,16 @@ void Danfe::BuildReport() {
   report_->band("QRBandDetalhe").before_print = [this](report::Band& band, bool& print) {
     QRBandDetalheBeforePrint(band, print);
   };
-  report_->band("PageFooterBand1").before_print = [this](report::Band&, bool& print) {
-    PageFooterBand1BeforePrint(print);
-  };
 }
 
-void Danfe::Fill(const invoice::IniFile& data_file, std::optional<report::Picture> logo) {
+void Danfe::Fill(const invoice::IniFile& data_file, Output output,
+                 std::optional<report::Picture> logo) {
   total_sheets_ = 0;
   sheets_counted_ = false;
   additional_data_boxes_.clear();
   report_->set_minimum_pages(0);
   for (report::Label* label : bound_labels_) label->SetCaption("");
-  variant_ = ChooseLayoutVariant(data_file);
+  variant_ = ChooseLayoutVariant(data_file, output);
   ApplyLayoutVariant(variant_, *report_);
   const FillContext context{.data = data_file, .variant = variant_, .items = items_};
   for (const Write& write : writes_) {
@@ -105,8 +113,8 @@ void Danfe::Fill(const invoice::IniFile& data_file, std::optional<report::Pictur
       invoice::FillItemTable(data_file, items_);
       continue;
     }
-    if (std::holds_alternative<PictureSource>(write.source)) {
-      static_cast<report::Image&>(*write.element).set_picture(AccessKeyBarcode(context));
+    if (const PictureSource* picture = std::get_if<PictureSource>(&write.source)) {
+      static_cast<report::Image&>(*write.element).set_picture(FillPicture(*picture, context));
       continue;
     }
     const Field* field = std::get_if<Field>(&write.source);
@@ -116,10 +124,10 @@ void Danfe::Fill(const invoice::IniFile& data_file, std::optional<report::Pictur
   }
   // The wide logo moves the names the fill wrote under it.
   if (logo) {
-    report_->image("QRImageLogoEmp").set_picture(std::move(*logo));
-    ApplyLogoLayout(variant_, *report_);
+    logo_->set_picture(std::move(*logo));
+    ApplyLogoLayout(variant_, *report_, *logo_);
   }
-  additional_data_boxes_ = ContinuedBoxes(report_->label("QRLDadosAdic"));
+  additional_data_boxes_ = ContinuedBoxes(AdditionalData(data_file), *additional_data_box_);
   report_->set_minimum_pages(static_cast<int>(additional_data_boxes_.size()));
 }
 
@@ -132,24 +140,20 @@ report::Document Danfe::RunPass() {
   return document;
 }
 
+// The band opens every sheet: the texts that change from sheet to sheet,
+// the page footer's too, are written here.
 void Danfe::QRBandDadosEmitenteChaveAcessoBeforePrint(bool&) {
+  const SheetContext sheet{.page = report_->page_number(),
+                           .total = total_sheets_,
+                           .additional_data = additional_data_boxes_};
   for (const PassWrite& write : pass_writes_) {
-    write.label->SetCaption(PassText(write.composer, report_->page_number(), total_sheets_));
+    write.label->SetCaption(PassText(write.composer, sheet));
   }
 }
 
 // The recipient, taxes and transport block belongs to the first sheet only.
 void Danfe::ChildBandDadosDestRemetFatImpostosBeforePrint(bool& print) {
   print = report_->page_number() == 1;
-}
-
-// Additional data that continues shows its part of each sheet; sheets
-// after the part that ends it show none.
-void Danfe::PageFooterBand1BeforePrint(bool&) {
-  if (additional_data_boxes_.empty()) return;
-  const auto page = static_cast<std::size_t>(report_->page_number());
-  report_->label("QRLDadosAdic")
-      .SetCaption(page <= additional_data_boxes_.size() ? additional_data_boxes_[page - 1] : "");
 }
 
 // Blank rows only fill the grid of a sheet that holds items: a sheet of

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "danfe/bindings.h"
+#include "danfe/output_choice.h"
 #include "danfe/variants.h"
 #include "invoice/item_table.h"
 #include "report/font.h"
@@ -49,11 +50,14 @@ class Danfe {
   report::Report& report() { return *report_; }
   const invoice::ItemTable& items() const { return items_; }
 
-  // Empties the labels with a source, chooses and applies the layout variant, then
-  // writes every bound element and the item table in the order of
-  // FillOrder(), then puts in the logo, when there is one. Throws on a value
-  // that does not convert; what was written before it stays.
-  void Fill(const invoice::IniFile& data_file, std::optional<report::Picture> logo = std::nullopt);
+  // Empties the labels with a source, chooses the layout variant for the
+  // data file and the run's `output` and applies it, then writes every bound
+  // element and the item table in the order of FillOrder(), then puts in the
+  // logo, when there is one, and splits the additional data into the boxes
+  // of the sheets. Throws on a value that does not convert; what was written
+  // before it stays.
+  void Fill(const invoice::IniFile& data_file, Output output,
+            std::optional<report::Picture> logo = std::nullopt);
 
   // One report pass: every sheet generated again, the handlers run again. Additional data longer
   // than its box continues in the box of the next sheets, with sheets of no items added for it. The
@@ -78,22 +82,23 @@ class Danfe {
   void QRBandDadosEmitenteChaveAcessoBeforePrint(bool& print);
   void ChildBandDadosDestRemetFatImpostosBeforePrint(bool& print);
   void QRBandDetalheBeforePrint(const report::Band& band, bool& print);
-  void PageFooterBand1BeforePrint(bool& print);
 
   std::unique_ptr<report::Report> report_;
   // What the fill writes, in order; resolved once from the layout's bindings.
   std::vector<Write> writes_;
-  // What every pass writes, and every label with a source, which a fill
+  // What every sheet writes, and every label with a source, which a fill
   // empties first.
   std::vector<PassWrite> pass_writes_;
   std::vector<report::Label*> bound_labels_;
+  // The elements of the logo's row and of the additional data's.
+  report::Image* logo_ = nullptr;
+  const report::Label* additional_data_box_ = nullptr;
   invoice::ItemTable items_;
   ItemSource source_{items_};
   LayoutVariant variant_;
   int total_sheets_ = 0;
   bool sheets_counted_ = false;
-  // The additional data of each sheet in turn when it continues from sheet
-  // to sheet; empty when it fits one box, which every sheet then shows.
+  // The additional data as the sheets show it (SheetContext).
   std::vector<std::string> additional_data_boxes_;
 };
 

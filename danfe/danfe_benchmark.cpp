@@ -41,7 +41,7 @@ void BM_Fill(benchmark::State& state) {
     state.PauseTiming();
     auto danfe = std::make_unique<danfe::Danfe>(fonts);
     state.ResumeTiming();
-    danfe->Fill(data);
+    danfe->Fill(data, danfe::Output::kPrintDialog);
     benchmark::DoNotOptimize(danfe->items().size());
     state.PauseTiming();
     danfe.reset();
@@ -55,7 +55,7 @@ void BM_ReportPass(benchmark::State& state) {
   const int items = static_cast<int>(state.range(0));
   const invoice::IniFile data = Invoice(items);
   danfe::Danfe danfe(Fonts());
-  danfe.Fill(data);
+  danfe.Fill(data, danfe::Output::kPrintDialog);
   std::size_t pages = 0;
   for (auto _ : state) {
     const report::Document document = danfe.report().Run();
@@ -72,7 +72,7 @@ void BM_PdfPage(benchmark::State& state) {
   const int items = static_cast<int>(state.range(0));
   const invoice::IniFile data = Invoice(items);
   danfe::Danfe danfe(Fonts());
-  danfe.Fill(data);
+  danfe.Fill(data, danfe::Output::kPrintDialog);
   report::Document document = danfe.report().Run();
   document.pages.erase(document.pages.begin(), document.pages.end() - 1);
   std::size_t bytes = 0;
@@ -89,7 +89,7 @@ void BM_InkBox(benchmark::State& state) {
   const int items = static_cast<int>(state.range(0));
   const invoice::IniFile data = Invoice(items);
   danfe::Danfe danfe(Fonts());
-  danfe.Fill(data);
+  danfe.Fill(data, danfe::Output::kPrintDialog);
   const report::Document document = danfe.report().Run();
   for (auto _ : state) {
     std::optional<report::Box> ink = platform::InkBox(document);

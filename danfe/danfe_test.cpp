@@ -24,7 +24,7 @@ TEST(DanfeTest, SheetsFollowTheRows) {
        {Case{0, 1}, Case{25, 1}, Case{27, 1}, Case{28, 2}, Case{84, 2}, Case{85, 3}}) {
     Danfe danfe(std::make_shared<report::FixedFontMetrics>());
     const invoice::IniFile data = invoice::IniFile::Parse(Items(c.items));
-    danfe.Fill(data);
+    danfe.Fill(data, Output::kPrintDialog);
     const report::Document first = danfe.report().Run();
     EXPECT_EQ(first.pages.size(), c.pages) << c.items << " items";
     EXPECT_EQ(first.title, "DANFE");

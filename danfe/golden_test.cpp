@@ -14,6 +14,7 @@
 #include <string>
 
 #include "danfe/danfe.h"
+#include "danfe/output_choice.h"
 #include "invoice/ini_reader.h"
 #include "platform/pdf/truetype.h"
 #include "tests/support/logos.h"
@@ -37,8 +38,8 @@ std::ostream& operator<<(std::ostream& out, const Golden& g) { return out << g.n
 
 class DanfeGolden : public ::testing::TestWithParam<Golden> {};
 
-// Every sheet as the program's last pass draws it, after a first pass has
-// counted the sheets.
+// Every sheet as the program's last pass draws it for the output the data
+// file chooses, after a first pass has counted the sheets.
 std::string Dump(const std::filesystem::path& invoice) {
   // The program's folder holds the logo.bmp that an invoice may name.
   const auto folder = support::FolderWithLogo(
@@ -46,7 +47,7 @@ std::string Dump(const std::filesystem::path& invoice) {
                       .width = 4, .height = 2, .pixels = {0, 0, 0, 0, 0, 0, 0, 0}}));
   Danfe danfe(std::make_shared<platform::FontFileMetrics>());
   const invoice::IniFile data = invoice::IniFile::Load(invoice);
-  danfe.Fill(data, folder(LogoFileName(data)));
+  danfe.Fill(data, ChooseOutput(data).output, folder(LogoFileName(data)));
   std::string dump;
   for (const report::Page& page : support::MakeSheets(danfe).pages) {
     dump += "page " + std::to_string(page.number()) + "\n" + page.Dump();

@@ -47,7 +47,7 @@ struct Filled {
   // makes them before its sheets go out.
   explicit Filled(invoice::IniFile file, std::optional<report::Picture> logo = std::nullopt)
       : data(std::move(file)) {
-    danfe.Fill(data, std::move(logo));
+    danfe.Fill(data, Output::kPrintDialog, std::move(logo));
     danfe.RunPass();
   }
   std::string Caption(std::string_view label) { return danfe.report().label(label).caption(); }
@@ -454,7 +454,7 @@ TEST(HeadTest, BadValuesStopTheFill) {
     Danfe danfe(std::make_shared<report::FixedFontMetrics>());
     const invoice::IniFile data = invoice::IniFile::Parse(c.ini);
     try {
-      danfe.Fill(data);
+      danfe.Fill(data, Output::kPrintDialog);
       ADD_FAILURE() << "no failure for\n" << c.ini;
     } catch (const invoice::ConversionError& e) {
       EXPECT_EQ(std::string(invoice::ConversionError::Name(e.kind())) + " '" + e.value() + "'",

@@ -44,16 +44,19 @@ class WideFont : public report::FixedFontMetrics {
 };
 
 // A filled DANFE printed as a run prints it: a first pass counts the sheets
-// that the sheet labels show after the slash.
+// that the sheet labels show after the slash. The preview's item heading is
+// shorter than the other outputs'.
 struct Printed {
   Danfe danfe;
   invoice::IniFile data;
   report::Document doc;
 
-  explicit Printed(const InvoiceFile& file, std::shared_ptr<const report::FontMetrics> font =
-                                                std::make_shared<report::FixedFontMetrics>())
+  explicit Printed(const InvoiceFile& file,
+                   std::shared_ptr<const report::FontMetrics> font =
+                       std::make_shared<report::FixedFontMetrics>(),
+                   bool preview = false)
       : danfe(std::move(font)), data(file.Parse()) {
-    danfe.Fill(data);
+    danfe.Fill(data, preview ? Output::kPreview : Output::kPrintDialog);
     doc = support::MakeSheets(danfe);
   }
 };
@@ -140,8 +143,7 @@ TEST(ItemGridTest, RowsFillTheSheetsAsThePaginationTableSays) {
   for (const Case& c : cases) {
     InvoiceFile file;
     file.AddItems(c.items);
-    if (c.preview) file.Set("Danfe", "Preview", "S");
-    Printed p(file);
+    Printed p(file, std::make_shared<report::FixedFontMetrics>(), c.preview);
     const std::string what = std::to_string(c.items) + (c.preview ? " items, preview" : " items");
     ASSERT_EQ(p.doc.pages.size(), c.rows_per_sheet.size()) << what;
     const double heading_top[] = {151.9, 60.1};
@@ -205,8 +207,7 @@ TEST(ItemGridTest, BlankRowsOpenNoSheetOfTheirOwn) {
       file.AddItem(InvoiceFile::Code(n), c.lines[i] == 1 ? "PRODUTO " + std::to_string(n)
                                                          : Joined(DescriptionLines(c.lines[i])));
     }
-    if (c.preview) file.Set("Danfe", "Preview", "S");
-    Printed p(file, std::make_shared<WideFont>());
+    Printed p(file, std::make_shared<WideFont>(), c.preview);
     ASSERT_EQ(p.doc.pages.size(), c.rows_per_sheet.size());
     const report::Band& rows = p.danfe.report().band("QRBandDetalhe");
     int item = 0;
@@ -510,7 +511,7 @@ TEST(FooterTest, AnIssqnValueThatDoesNotConvertStopsTheFill) {
   file.Set("ISSQNtot", "vBC", "1,500.00");
   Danfe danfe(std::make_shared<report::FixedFontMetrics>());
   const invoice::IniFile data = file.Parse();
-  EXPECT_THROW(danfe.Fill(data), invoice::ConversionError);
+  EXPECT_THROW(danfe.Fill(data, Output::kPrintDialog), invoice::ConversionError);
   // The fill stopped at the base: the value before it is there, the system
   // line after it is not.
   EXPECT_EQ(danfe.report().label("QRLValorTotalServicos").caption(), "1.500,00");

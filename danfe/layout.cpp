@@ -86,7 +86,6 @@ constexpr std::string_view kFillOrder[] = {
     "QRLValorTotalServicos",
     "QRLBaseCalcISSQN",
     "QRLValorISSQN",
-    "QRLDadosAdic",
     "QRLabelKolve",
 };
 

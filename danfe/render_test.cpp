@@ -78,13 +78,14 @@ TEST(RenderTest, SheetsOfSixtyItemsAsPictures) {
   struct Case {
     const char* name;
     void (*change)(InvoiceFile&);
+    Output output = Output::kPrintDialog;
   };
   const Case cases[] = {
       {"default", [](InvoiceFile&) {}},
       {"valmore", [](InvoiceFile& f) { f.Set("emit", "xFant", "VALMORE"); }},
       {"wide-logo", [](InvoiceFile& f) { f.Set("emit", "CNPJ", "27364819000145"); }},
       {"trevan", [](InvoiceFile& f) { f.Set("emit", "xFant", "TREVANEQUIPAMENTOS"); }},
-      {"preview", [](InvoiceFile& f) { f.Set("Danfe", "Preview", "S"); }},
+      {"preview", [](InvoiceFile&) {}, Output::kPreview},
   };
   std::filesystem::create_directories(kOutput);
   for (const Case& c : cases) {
@@ -92,7 +93,7 @@ TEST(RenderTest, SheetsOfSixtyItemsAsPictures) {
     c.change(file);
     const invoice::IniFile data = file.Parse();
     Danfe danfe(RealFonts());
-    danfe.Fill(data, LogoFolder(data));
+    danfe.Fill(data, c.output, LogoFolder(data));
     const report::Document doc = Print(danfe);
     ASSERT_EQ(doc.pages.size(), 2u) << c.name;
     for (const report::Page& page : doc.pages) {
@@ -115,7 +116,7 @@ TEST(RenderTest, EveryItemOfALongInvoiceIsInThePdf) {
   }
   const invoice::IniFile data = file.Parse();
   Danfe danfe(RealFonts());
-  danfe.Fill(data, LogoFolder(data));
+  danfe.Fill(data, Output::kPrintDialog, LogoFolder(data));
   const report::Document doc = Print(danfe);
   const int sheets = static_cast<int>(doc.pages.size());
   ASSERT_GE(sheets, 4);

@@ -26,7 +26,7 @@ bool OptionOn(const invoice::IniFile& data, std::string_view option, std::string
 
 }  // namespace
 
-LayoutVariant ChooseLayoutVariant(const invoice::IniFile& data) {
+LayoutVariant ChooseLayoutVariant(const invoice::IniFile& data, Output output) {
   const std::string fantasy = data.ReadText("emit", "xFant", "");
   const std::string cnpj = data.ReadText("emit", "CNPJ", "");
   const bool fantasia = OptionOn(data, "Fantasia", "S");
@@ -36,7 +36,7 @@ LayoutVariant ChooseLayoutVariant(const invoice::IniFile& data) {
       .site_emitter = site_emitter,
       .emitter_name = OptionOn(data, "Razao", "S"),
       .fantasy_name = fantasia && !site_emitter,
-      .short_item_heading = ChooseOutput(data).output == Output::kPreview,
+      .short_item_heading = output == Output::kPreview,
       // The option is not read for the emitter that never shows them.
       .exit_date_and_hour = cnpj != kNoExitDateCnpj && !OptionOn(data, "OcultarSaida", "N"),
       .wide_logo = cnpj == kWideLogoCnpj,
@@ -65,11 +65,10 @@ void ApplyLayoutVariant(const LayoutVariant& variant, report::Report& report) {
 
 // The wide logo leaves no room beside it: both names move under it, as plain
 // left-aligned lines (which the fill wrote with the same fields).
-void ApplyLogoLayout(const LayoutVariant& variant, report::Report& report) {
+void ApplyLogoLayout(const LayoutVariant& variant, report::Report& report, report::Image& logo) {
   report.element("QRLRazao_Emit2").set_enabled(false);
   report.element("QRLabelFantisiaEmit2").set_enabled(false);
   if (!variant.wide_logo) return;
-  report::Element& logo = report.element("QRImageLogoEmp");
   logo.set_width(sizes::kWideLogoWidth);
   logo.set_height(sizes::kWideLogoHeight);
   report.element("QRLRazao_Emit2").set_enabled(true);

@@ -1,18 +1,21 @@
 #pragma once
 
-// The layouts that some emitters and the [Danfe] options choose instead of
-// the default one, decided once per run from the data file and applied as
+// The layouts that some emitters, the [Danfe] options and the run's output
+// choose instead of the default one, decided once per run and applied as
 // one step before the fill writes any text. Every value is compared whole
 // and with letter case: an option is on only when it is exactly "S", and a
 // CNPJ matches only as the fourteen digits without punctuation.
+
+#include "danfe/output_choice.h"
 
 namespace invoice {
 class IniFile;
 }
 
 namespace report {
+class Image;
 class Report;
-}
+}  // namespace report
 
 namespace danfe {
 
@@ -28,7 +31,7 @@ struct LayoutVariant {
   bool emitter_name = true;
   // [Danfe] Fantasia on, and not the site emitter: the fantasy name is printed.
   bool fantasy_name = true;
-  // The preview (danfe/output_choice.h): the item heading band shrinks to three design pixels
+  // The preview (Output::kPreview): the item heading band shrinks to three design pixels
   // while its elements keep their places, so the first row hides the headings.
   bool short_item_heading = false;
   // [emit] CNPJ not 48273915000162 and [Danfe] OcultarSaida not on: the exit
@@ -41,14 +44,15 @@ struct LayoutVariant {
   friend bool operator==(const LayoutVariant&, const LayoutVariant&) = default;
 };
 
-LayoutVariant ChooseLayoutVariant(const invoice::IniFile& data);
+// The variant for the data file and the output the run chose for it.
+LayoutVariant ChooseLayoutVariant(const invoice::IniFile& data, Output output);
 
 // The sizes and switches of the variant. Touches no caption, so it may run
 // before the texts are written.
 void ApplyLayoutVariant(const LayoutVariant& variant, report::Report& report);
 
-// Once, after the fill's texts, when the run has a logo: the second name lines go, and the
-// wide logo takes their place and moves both names under it.
-void ApplyLogoLayout(const LayoutVariant& variant, report::Report& report);
+// Once, after the fill's texts, when the run has a logo, put in `logo`: the second name lines
+// go, and the wide logo takes their place and moves both names under it.
+void ApplyLogoLayout(const LayoutVariant& variant, report::Report& report, report::Image& logo);
 
 }  // namespace danfe

@@ -32,16 +32,11 @@ struct Printed {
   invoice::IniFile data;
   report::Document doc;
 
-  Printed(const InvoiceFile& file, bool logo)
+  Printed(const InvoiceFile& file, bool logo, Output output = Output::kPrintDialog)
       : danfe(std::make_shared<report::FixedFontMetrics>()), data(file.Parse()) {
-    if (logo) {
-      danfe.Fill(data, support::FolderWithLogo(
-                           "logo.bmp",
-                           report::Picture(report::RgbaImage{
-                               .width = 2, .height = 1, .pixels = {0, 0}}))(LogoFileName(data)));
-    } else {
-      danfe.Fill(data);
-    }
+    const auto folder = support::FolderWithLogo(
+        "logo.bmp", report::Picture(report::RgbaImage{.width = 2, .height = 1, .pixels = {0, 0}}));
+    danfe.Fill(data, output, logo ? folder(LogoFileName(data)) : std::nullopt);
     doc = support::MakeSheets(danfe);
   }
 };
@@ -119,12 +114,13 @@ struct Case {
   bool logo;
   std::vector<std::vector<State>> states;
   Tenths heading_height = Px(23);
+  Output output = Output::kPrintDialog;
 };
 
 void Check(const Case& c) {
   InvoiceFile file = WithLogo();
   c.change(file);
-  Printed p(file, c.logo);
+  Printed p(file, c.logo, c.output);
   report::Report& r = p.danfe.report();
   EXPECT_EQ(r.band("QRChildBandDescricaoItens").height(), c.heading_height) << c.name;
   for (const std::vector<State>& group : c.states) {
@@ -212,9 +208,20 @@ TEST(VariantsTest, EmitterNamesAndOptionsChooseTheLayout) {
       {"Razao N", option("Razao", "N"), true, {EmitterBlock("", kFantasy, false)}},
       {"Razao s", option("Razao", "s"), true, {EmitterBlock("", kFantasy, false)}},
       {"Razao S", option("Razao", "S"), true, {EmitterBlock(kName, kFantasy, false)}},
-      {"Preview S", option("Preview", "S"), true, {}, Px(3)},
-      {"Preview s", option("Preview", "s"), true, {}, Px(23)},
-      {"Preview N", option("Preview", "N"), true, {}, Px(23)},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+// Only the preview shrinks the item heading; the output is the run's, which
+// the data file's options chose (output_choice_test).
+TEST(VariantsTest, ThePreviewShortensTheItemHeading) {
+  const auto same = [](InvoiceFile&) {};
+  const Case cases[] = {
+      {"preview", same, true, {}, Px(3), Output::kPreview},
+      {"PDF file", same, true, {}, Px(23), Output::kPdfFile},
+      {"PDFCreator", same, true, {}, Px(23), Output::kPdfCreator},
+      {"default printer", same, true, {}, Px(23), Output::kDefaultPrinter},
+      {"print dialog", same, true, {}, Px(23), Output::kPrintDialog},
   };
   for (const Case& c : cases) Check(c);
 }

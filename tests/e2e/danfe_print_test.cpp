@@ -21,6 +21,7 @@
 
 #include "danfe/barcode.h"
 #include "danfe/danfe.h"
+#include "danfe/output_choice.h"
 #include "invoice/ini_reader.h"
 #include "platform/pdf/truetype.h"
 #include "tests/support/gui.h"
@@ -52,7 +53,7 @@ class DanfePrintTest : public PrintServerTest {
   static report::Document Layout(const std::string& invoice) {
     danfe::Danfe danfe(std::make_shared<platform::FontFileMetrics>());
     const invoice::IniFile data = invoice::IniFile::Parse(invoice);
-    danfe.Fill(data);
+    danfe.Fill(data, danfe::ChooseOutput(data).output);
     return support::MakeSheets(danfe);
   }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "danfe/danfe.h"
+#include "danfe/output_choice.h"
 #include "invoice/ini_reader.h"
 #include "report/font.h"
 
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (ini.ReadInt("DadosNota", "num_itens_na_nota", 0) > 2000) return -1;
   danfe::Danfe danfe(std::make_shared<report::FixedFontMetrics>());
   try {
-    danfe.Fill(ini);
+    danfe.Fill(ini, danfe::ChooseOutput(ini).output);
   } catch (const std::runtime_error&) {
     return 0;
   }

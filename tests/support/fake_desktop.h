@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,7 +8,6 @@
 
 #include "app/desktop.h"
 #include "app/desktop_module.h"
-#include "report/picture.h"
 
 namespace support {
 
@@ -30,21 +28,18 @@ struct OnePrinter : platform::PrinterCatalog {
 };
 
 // The desktop module for tests: writes down what a run shows, in order, and
-// answers the print dialog and metafile logos as the test says.
+// answers the print dialog as the test says.
 //
 //   "message: <caption>: <text>"   a message box without icon
 //   "error: <caption>: <text>"     a message box with the error icon
 //   "main window"                  the empty main window after a failure
 //   "print dialog 1-<pages> on <printer>"  the print dialog
 //   "preview <pages> pages"        the preview window
-//   "metafile <extension>"         a metafile drawn
 class FakeDesktop : public app::DesktopModule {
  public:
   std::vector<std::string> shown;
   // The print dialog's answer: the choices of OK, or empty for Cancel.
   std::optional<platform::PrintRequest> dialog_choice = platform::PrintRequest{};
-  // What a metafile draws as; empty when it does not decode.
-  std::optional<report::RgbaImage> metafile;
   // Called inside the preview, as if the user pressed its buttons.
   std::function<void(const platform::PreviewCommands&)> in_preview;
   // How often the program loaded the module.
@@ -66,19 +61,14 @@ class FakeDesktop : public app::DesktopModule {
     if (in_preview) in_preview(commands);
   }
 
-  // The program's desktop over this module, with this module's metafiles.
-  app::Desktop Desktop(bool has_display = true,
-                       std::filesystem::path program_folder = "/nonexistent") {
+  // The program's desktop over this module.
+  app::Desktop Desktop(bool has_display = true) {
     return app::Desktop(
         [this]() -> app::DesktopModule& {
           ++loads;
           return *this;
         },
-        has_display, std::move(program_folder),
-        [this](const std::string&, const std::string& extension) {
-          shown.push_back("metafile " + extension);
-          return metafile;
-        });
+        has_display);
   }
 };
 
