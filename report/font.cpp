@@ -4,6 +4,13 @@
 
 namespace report {
 
+std::vector<Glyph> FaceMetrics::Glyphs(std::string_view text) const {
+  if (!glyph_face) return {};
+  std::vector<Glyph> glyphs = glyph_face->Glyphs(text);
+  for (Glyph& glyph : glyphs) glyph.advance = Tenths(Advance(glyph.c));
+  return glyphs;
+}
+
 TextMeasurer::TextMeasurer(std::shared_ptr<const FontMetrics> metrics)
     : metrics_(std::move(metrics)) {}
 

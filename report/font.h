@@ -25,14 +25,28 @@ struct FontSpec {
   friend auto operator<=>(const FontSpec&, const FontSpec&) = default;
 };
 
+// One glyph of a run of text as the layout measured it: its id in the
+// face's font file, the character it draws, and the advance the layout
+// measured for that character at the run's size (before any horizontal
+// scale). Devices draw the id at the advances and read the character back:
+// a PDF's text is the characters of its glyphs, not the run's text decoded
+// again.
+struct Glyph {
+  std::uint16_t id = 0;
+  char32_t c = 0;
+  Tenths advance{};
+  friend bool operator==(const Glyph&, const Glyph&) = default;
+};
+
 // The font file behind a measured face, as the program's font engine knows
-// it. The layout only hands it on, with the glyph ids it gives, to the
+// it. The layout only hands it on, with the glyphs it gives, to the
 // devices, which draw those glyphs without mapping the text again.
 class GlyphFace {
  public:
   virtual ~GlyphFace() = default;
-  // The glyph ids of the characters the face draws, in the text's order.
-  virtual std::vector<std::uint16_t> Glyphs(std::string_view text) const = 0;
+  // The glyphs of the characters the face draws, in the text's order, each
+  // with its id and character; the layout adds the advances it measured.
+  virtual std::vector<Glyph> Glyphs(std::string_view text) const = 0;
 };
 
 // The measurements of one font at one size, in design units. Text is UTF-8.
@@ -65,9 +79,10 @@ struct FaceMetrics {
     }
     return Tenths(w);
   }
-  std::vector<std::uint16_t> Glyphs(std::string_view text) const {
-    return glyph_face ? glyph_face->Glyphs(text) : std::vector<std::uint16_t>{};
-  }
+  // The glyphs of the characters the face draws, in the text's order, each
+  // with its character and its advance as Width counts it; none without a
+  // glyph face.
+  std::vector<Glyph> Glyphs(std::string_view text) const;
 };
 
 // The font engine, seen from the layout. Measures once, in design units, so

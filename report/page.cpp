@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <span>
 #include <string_view>
 
 #include "encoding/cp1252.h"
@@ -90,6 +91,29 @@ const char* PenName(PenStyle pen) {
       return "dashdotdot";
   }
   return "solid";
+}
+
+std::span<const Tenths> DashPattern(PenStyle pen) {
+  static constexpr Tenths kDash(10);
+  static constexpr Tenths kGap(3);
+  static constexpr Tenths kDot(3);
+  static constexpr Tenths dash[] = {kDash, kGap};
+  static constexpr Tenths dot[] = {kDot, kGap};
+  static constexpr Tenths dash_dot[] = {kDash, kGap, kDot, kGap};
+  static constexpr Tenths dash_dot_dot[] = {kDash, kGap, kDot, kGap, kDot, kGap};
+  switch (pen) {
+    case PenStyle::kSolid:
+      return {};
+    case PenStyle::kDash:
+      return dash;
+    case PenStyle::kDot:
+      return dot;
+    case PenStyle::kDashDot:
+      return dash_dot;
+    case PenStyle::kDashDotDot:
+      return dash_dot_dot;
+  }
+  return {};
 }
 
 std::string Dump(const PageItem& item) { return std::visit(Dumper{}, item); }

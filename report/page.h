@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -47,7 +48,9 @@ struct Line {
 // font without kerning, its glyphs and advances condensed by
 // horizontal_scale, so a word condensed into its box stays one run of text.
 // The glyphs are the ones the layout measured, one per drawn character of
-// the text, in face's font file; the text stays for readers of the PDF.
+// the text, in face's font file, each with its character and advance: the
+// sum of the advances, times horizontal_scale, is width (to rounding). Devices draw and
+// extract the glyphs; the text is what Dump shows.
 struct TextRun {
   Tenths x;
   Tenths baseline;
@@ -56,7 +59,7 @@ struct TextRun {
   std::string text;  // UTF-8
   double horizontal_scale = 1;
   const GlyphFace* face = nullptr;  // null: measured without font files
-  std::vector<std::uint16_t> glyphs{};
+  std::vector<Glyph> glyphs{};
 };
 
 // A picture scaled into dest and cut to clip.
@@ -75,6 +78,10 @@ using PageItem = std::variant<FillRect, StrokeRect, Line, TextRun, ImageItem>;
 // (sx only for condensed text).
 std::string Dump(const PageItem& item);
 const char* PenName(PenStyle pen);
+// How a pen strokes, the same on every device: lengths along the line in
+// tenths of a millimetre, drawn and skipped in turn from the line's start
+// (1.0 mm dashes, 0.3 mm dots and gaps); empty for a solid pen.
+std::span<const Tenths> DashPattern(PenStyle pen);
 
 // A generated page: an immutable display list in drawing order.
 class Page {

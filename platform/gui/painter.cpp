@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPen>
 #include <cstring>
+#include <span>
 #include <variant>
 
 #include "platform/gui/qt_font.h"
@@ -69,18 +70,20 @@ class Player {
       text_scale_ = scale;
       text_scale_x_ = scale_x;
     }
-    // The glyphs at the advances the layout measured: no shaping, so the
-    // text lands exactly where the layout put it.
+    // The glyphs at the advances the layout measured, which the run
+    // carries: no shaping, so the text lands exactly where the layout put
+    // it. Positions count in the transform's units, scale tenths of a
+    // millimetre before condensing (scale_x after it).
     if (t.glyphs.empty()) return;
     const QtFace& face = FaceOf(FontFace::Of(t));
     glyphs_.clear();
     positions_.clear();
     const double y = t.baseline.value() / scale;
     double x = t.x.value() / scale_x;
-    for (const std::uint16_t glyph : t.glyphs) {
-      glyphs_.append(glyph);
+    for (const report::Glyph& glyph : t.glyphs) {
+      glyphs_.append(glyph.id);
       positions_.append(QPointF(x, y));
-      x += face.Advance(glyph);
+      x += glyph.advance.value() / scale;
     }
     QGlyphRun run;
     run.setRawFont(face.raw);
@@ -104,30 +107,19 @@ class Player {
     text_scale_ = 0;
   }
 
-  // One device pixel wide whatever the scale. The patterns are set in
-  // device pixels: 1.0 mm dashes, 0.3 mm dots and gaps.
+  // One device pixel wide whatever the scale. A cosmetic pen counts its
+  // dash pattern in its widths, here device pixels: the pattern's lengths,
+  // in tenths of a millimetre (report::DashPattern), are turned into those.
   QPen Pen(report::PenStyle style) const {
     QPen pen(Qt::black);
     pen.setCosmetic(true);
     pen.setWidth(0);
     pen.setCapStyle(Qt::FlatCap);
-    const double unit = to_device_.m11() * 3;  // 0.3 mm in device pixels
-    switch (style) {
-      case report::PenStyle::kSolid:
-        break;
-      case report::PenStyle::kDash:
-        pen.setDashPattern({unit * 10 / 3, unit});
-        break;
-      case report::PenStyle::kDot:
-        pen.setDashPattern({unit, unit});
-        break;
-      case report::PenStyle::kDashDot:
-        pen.setDashPattern({unit * 10 / 3, unit, unit, unit});
-        break;
-      case report::PenStyle::kDashDotDot:
-        pen.setDashPattern({unit * 10 / 3, unit, unit, unit, unit, unit});
-        break;
-    }
+    const std::span<const report::Tenths> pattern = report::DashPattern(style);
+    if (pattern.empty()) return pen;
+    QList<qreal> lengths;
+    for (const report::Tenths length : pattern) lengths.append(length.value() * to_device_.m11());
+    pen.setDashPattern(lengths);
     return pen;
   }
 

@@ -12,7 +12,6 @@ std::unique_ptr<QtFace> LoadFace(const FontFace& file) {
   face->raw = QRawFont(QString::fromStdString(file.path), kEmPixels, QFont::PreferNoHinting);
   if (!face->raw.isValid()) throw FontError("Qt cannot read the font file " + file.path);
   face->file = &file;
-  face->scale = double(kEmPixels) / file.font.units_per_em();
   return face;
 }
 

@@ -15,15 +15,13 @@ inline constexpr int kEmPixels = 2048;
 inline double EmTenths(const report::FontSpec& font) { return font.size * 254.0 / 72.0; }
 
 // A layout face for drawing on Qt's devices (the preview, pictures of
-// sheets): the very font file, glyphs and advances that the layout measured
-// and the PDF embeds (platform/pdf/truetype.h), loaded once at kEmPixels.
-// Nothing is hinted, so every size is this face scaled.
+// sheets): the very font file whose glyphs the layout measured and the PDF
+// embeds (platform/pdf/truetype.h), loaded once at kEmPixels. Nothing is
+// hinted, so every size is this face scaled; the glyphs are placed at the
+// advances their run carries.
 struct QtFace {
   QRawFont raw;
   const FontFace* file = nullptr;
-  double scale = 0;  // pixels at kEmPixels per font unit
-
-  double Advance(std::uint16_t glyph) const { return file->font.Advance(glyph) * scale; }
 };
 
 // The face of a font file, loaded on first use and kept for the process.

@@ -19,7 +19,6 @@
 #include <variant>
 #include <vector>
 
-#include "encoding/utf8.h"
 #include "platform/descriptors/descriptors.h"
 #include "platform/pdf/pdf_syntax.h"
 #include "platform/pdf/truetype.h"
@@ -134,16 +133,11 @@ class Writer {
       for (const report::PageItem& item : page.items()) {
         if (const auto* text = std::get_if<report::TextRun>(&item)) {
           UsedFace& used = FaceFor(*text);
-          // The run's glyphs are its drawn characters in order; each glyph
-          // reads as the first character it was seen for.
-          std::size_t glyph = 0;
-          for (std::size_t at = 0; at < text->text.size() && glyph < text->glyphs.size();) {
-            const char32_t c = encoding::NextCodePoint(text->text, at);
-            if (!FontFace::Drawn(c)) continue;
-            const std::uint16_t drawn = text->glyphs[glyph++];
-            if (used.seen[drawn]) continue;
-            used.seen[drawn] = true;
-            used.glyphs.emplace(drawn, c);
+          // Each glyph reads as the first character it was drawn for.
+          for (const report::Glyph& glyph : text->glyphs) {
+            if (used.seen[glyph.id]) continue;
+            used.seen[glyph.id] = true;
+            used.glyphs.emplace(glyph.id, glyph.c);
           }
         } else if (const auto* image = std::get_if<report::ImageItem>(&item)) {
           if (image->picture.empty()) continue;
@@ -553,27 +547,18 @@ class Writer {
       AppendNumber(s_, color.b / 255.0);
       s_ += " rg\n";
     }
-    // 1.0 mm dashes, 0.3 mm dots and gaps.
+    // The pen's pattern in the page's units, tenths of a millimetre.
     void SetDash(report::PenStyle pen) {
       if (pen == dash_) return;
       dash_ = pen;
-      switch (pen) {
-        case report::PenStyle::kSolid:
-          s_ += "[]0 d\n";
-          break;
-        case report::PenStyle::kDash:
-          s_ += "[10 3]0 d\n";
-          break;
-        case report::PenStyle::kDot:
-          s_ += "[3 3]0 d\n";
-          break;
-        case report::PenStyle::kDashDot:
-          s_ += "[10 3 3 3]0 d\n";
-          break;
-        case report::PenStyle::kDashDotDot:
-          s_ += "[10 3 3 3 3 3]0 d\n";
-          break;
+      s_ += '[';
+      const char* separator = "";
+      for (const report::Tenths length : report::DashPattern(pen)) {
+        s_ += separator;
+        AppendNumber(s_, length.value());
+        separator = " ";
       }
+      s_ += "]0 d\n";
     }
 
     const Writer& writer_;
@@ -679,12 +664,12 @@ std::optional<report::Box> InkBox(const report::Document& document) {
                x + run.width.value() + std::max(all[2], 0) * across, baseline - all[1] * unit))
       return;
     double pen = x;
-    for (const std::uint16_t glyph : run.glyphs) {
-      if (const auto box = font.OutlineBox(glyph)) {
+    for (const report::Glyph& glyph : run.glyphs) {
+      if (const auto box = font.OutlineBox(glyph.id)) {
         add(pen + (*box)[0] * across, baseline - (*box)[3] * unit, pen + (*box)[2] * across,
             baseline - (*box)[1] * unit);
       }
-      pen += font.Advance(glyph) * across;
+      pen += font.Advance(glyph.id) * across;
     }
   };
   // The frames first, then the text, most of which lies inside them.

@@ -139,15 +139,15 @@ void AppendHex4(std::string& out, unsigned value) {
   out.append(digits, 4);
 }
 
-void AppendGlyphsHex(std::string& out, std::span<const std::uint16_t> glyphs) {
+void AppendGlyphsHex(std::string& out, std::span<const report::Glyph> glyphs) {
   const std::size_t start = out.size();
   out.resize(start + 4 * glyphs.size());
   char* at = out.data() + start;
-  for (const std::uint16_t glyph : glyphs) {
-    *at++ = kHex[glyph >> 12];
-    *at++ = kHex[(glyph >> 8) & 0xF];
-    *at++ = kHex[(glyph >> 4) & 0xF];
-    *at++ = kHex[glyph & 0xF];
+  for (const report::Glyph& glyph : glyphs) {
+    *at++ = kHex[glyph.id >> 12];
+    *at++ = kHex[(glyph.id >> 8) & 0xF];
+    *at++ = kHex[(glyph.id >> 4) & 0xF];
+    *at++ = kHex[glyph.id & 0xF];
   }
 }
 

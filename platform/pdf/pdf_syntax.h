@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "report/font.h"
+
 // The pieces of PDF syntax the writer is made of, each appended to the file
 // being written (PDF 1.4, bytes as the file holds them).
 namespace platform::pdf {
@@ -37,8 +39,8 @@ void AppendTextString(std::string& out, std::string_view utf8);
 
 // Four hexadecimal digits: a glyph id or a UTF-16 code unit.
 void AppendHex4(std::string& out, unsigned value);
-// Every glyph number as AppendHex4 writes it, one after the other.
-void AppendGlyphsHex(std::string& out, std::span<const std::uint16_t> glyphs);
+// Every glyph's id as AppendHex4 writes it, one after the other.
+void AppendGlyphsHex(std::string& out, std::span<const report::Glyph> glyphs);
 
 // A character as UTF-16 code units in hexadecimal, as text strings and
 // ToUnicode maps write it.

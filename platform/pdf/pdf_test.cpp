@@ -12,7 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -401,6 +403,67 @@ TEST_F(Output, TextBeyondWindows1252) {
   support::RenderPage(doc, doc.pages[0], 100);
 }
 
+// The entries of a PDF's ToUnicode maps, glyph to UTF-16, both in
+// hexadecimal as the maps write them; qpdf gives the streams uncompressed.
+std::map<std::string, std::string> ToUnicodeEntries(const fs::path& pdf) {
+  const fs::path plain = pdf.string() + ".qdf";
+  RunCommand("qpdf --qdf --object-streams=disable '" + pdf.string() + "' '" + plain.string() + "'");
+  std::ifstream in(plain, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::regex entry("<([0-9A-F]{4})><([0-9A-F]+)>");
+  std::map<std::string, std::string> entries;
+  for (size_t at = 0; (at = bytes.find("beginbfchar", at)) != std::string::npos;) {
+    const size_t end = bytes.find("endbfchar", at);
+    if (end == std::string::npos) break;
+    for (auto it = std::sregex_iterator(bytes.begin() + at, bytes.begin() + end, entry);
+         it != std::sregex_iterator(); ++it) {
+      entries[(*it)[1]] = (*it)[2];
+    }
+    at = end;
+  }
+  return entries;
+}
+
+// A reader takes a PDF's text from its ToUnicode map, one entry a glyph:
+// each glyph of a run reads as the character it was measured for, whatever
+// else the run's text holds (characters drawn as no glyph, combining marks,
+// bytes that are not UTF-8, a character beyond the Basic Multilingual Plane
+// that the font draws as its missing glyph), and the characters after
+// them stay in step. A file of its own for each: the missing glyph reads as
+// the first character drawn with it.
+TEST(ToUnicode, EachGlyphReadsAsItsCharacter) {
+  const report::FontSpec font{.size = 10};
+  const report::FaceMetrics face = FontFileMetrics().Measure(font);
+  struct Case {
+    std::string text;
+    std::u32string read;  // a character for each glyph
+  };
+  const Case cases[] = {
+      {"a\tb\x01z\x1F", U"abz"},
+      {"Sa\u0303o e\u0301", U"Sa\u0303o e\u0301"},
+      {"a\xFFz\xC3", U"a\uFFFDz\uFFFD"},
+      {"\tA\u0327\u0303\t\U0001F600 \u20AC\u0151", U"A\u0327\u0303\U0001F600 \u20AC\u0151"},
+  };
+  const e2e::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::vector<report::Glyph> glyphs = face.Glyphs(c.text);
+    report::Document doc{report::Mm(210), report::Mm(297), "t", {}};
+    doc.pages.emplace_back(1, std::vector<report::PageItem>{report::TextRun{
+                                  report::Tenths(100), report::Tenths(200), font,
+                                  face.Width(c.text), c.text, 1, face.glyph_face, glyphs}});
+    std::map<std::string, std::string> entries =
+        ToUnicodeEntries(dir.Write("run.pdf", PdfBytes(doc)));
+    ASSERT_EQ(glyphs.size(), c.read.size());
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+      std::string glyph, character;
+      pdf::AppendHex4(glyph, glyphs[i].id);
+      pdf::AppendUtf16Hex(character, c.read[i]);
+      EXPECT_EQ(entries[glyph], character) << "glyph " << i;
+    }
+  }
+}
+
 // Fonts and pictures are found by address, which changes from run to run;
 // the file must not: its objects come in the order of their numbers, that
 // is, of first use on the pages.
@@ -620,7 +683,7 @@ TEST(PdfSyntax, ReferencesAndHexadecimal) {
   // A run's glyphs, after what the line already holds.
   std::string run = "<";
   pdf::AppendGlyphsHex(run, {});
-  const std::uint16_t glyphs[] = {0, 0x1F, 0x20AC, 0xFFFF};
+  const report::Glyph glyphs[] = {{.id = 0}, {.id = 0x1F}, {.id = 0x20AC}, {.id = 0xFFFF}};
   pdf::AppendGlyphsHex(run, glyphs);
   EXPECT_EQ(run, "<0000001F20ACFFFF");
 }

@@ -595,12 +595,12 @@ FontFace::FontFace(std::string file, TrueTypeFont loaded)
   }
 }
 
-std::vector<std::uint16_t> FontFace::Glyphs(std::string_view text) const {
-  std::vector<std::uint16_t> glyphs;
+std::vector<report::Glyph> FontFace::Glyphs(std::string_view text) const {
+  std::vector<report::Glyph> glyphs;
   glyphs.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
     const char32_t c = encoding::NextCodePoint(text, at);
-    if (Drawn(c)) glyphs.push_back(Glyph(c));
+    if (Drawn(c)) glyphs.push_back({.id = Glyph(c), .c = c});
   }
   return glyphs;
 }

@@ -96,7 +96,7 @@ struct FontFace : report::GlyphFace {
   std::uint16_t Glyph(char32_t c) const {
     return c < latin1_glyph.size() ? latin1_glyph[c] : font.GlyphFor(c);
   }
-  std::vector<std::uint16_t> Glyphs(std::string_view text) const override;
+  std::vector<report::Glyph> Glyphs(std::string_view text) const override;
 
   // The face whose glyph ids a run carries. Throws FontError for a run
   // measured without font files, which no device can draw.

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <set>
 #include <sstream>
@@ -25,6 +26,14 @@
 #include "encoding/cp1252.h"
 #include "platform/gui/qt_font.h"
 #include "tests/support/gui.h"
+
+namespace report {
+// Failures name the glyph's id, character and advance.
+void PrintTo(const Glyph& glyph, std::ostream* out) {
+  *out << "{" << glyph.id << ", U+" << std::hex << static_cast<unsigned>(glyph.c) << std::dec
+       << ", " << glyph.advance.value() << "}";
+}
+}  // namespace report
 
 namespace platform {
 namespace {
@@ -203,7 +212,8 @@ TEST(FontFileMetrics, MeasuresTimesNewRomanUnhinted) {
   EXPECT_NEAR(bold.ascent.value(), units(1825, 6), 1e-6);
 }
 
-// What the preview draws with: the same file, glyphs and advances.
+// What the preview draws with: the same file and glyphs (the advances are
+// the run's).
 TEST(QtFace, DrawsTheLayoutsOwnFile) {
   StartQt();
   for (bool bold : {false, true}) {
@@ -213,17 +223,12 @@ TEST(QtFace, DrawsTheLayoutsOwnFile) {
     EXPECT_EQ(&face, &FaceOf(file));
     const QByteArray glyf = face.raw.fontTable("glyf");
     EXPECT_EQ(std::string_view(glyf.constData(), glyf.size()), Table(ReadFile(file.path), "glyf"));
-    const report::FaceMetrics metrics = FontFileMetrics().Measure({.size = 10, .bold = bold});
-    for (const char32_t c : {U' ', U'a', U'Ç', U'€', U'ő', U'日'}) {
-      EXPECT_NEAR(face.Advance(file.Glyph(c)) * EmTenths({.size = 10}) / kEmPixels,
-                  metrics.Advance(c), 1e-9)
-          << static_cast<unsigned>(c);
-    }
   }
 }
 
 // The layout hands the devices the glyphs it measured: one per drawn
-// character, in the face the run names.
+// character, in the face the run names, each with that character and the
+// advance the layout counted for it.
 TEST(FontFileMetrics, GivesTheGlyphsOfTheDrawnCharacters) {
   const report::FontSpec font;
   const FontFace& face = FontFaceOf(font);
@@ -238,7 +243,11 @@ TEST(FontFileMetrics, GivesTheGlyphsOfTheDrawnCharacters) {
       {"", {}},
       {"AÇÃO €", {U'A', U'Ç', U'Ã', U'O', U' ', U'€'}},
       {"a\tb\r\n", {U'a', U'b'}},
+      // Characters the font lacks, inside the BMP and beyond it, are its
+      // missing glyph, each with its own character.
       {"ő日\U0001F600", {U'ő', U'日', U'\U0001F600'}},
+      // A combining sequence is a glyph for each of its characters.
+      {"e\u0301", {U'e', U'\u0301'}},
       // A byte that is not UTF-8 is drawn as the replacement character.
       {"a\xFF", {U'a', U'\uFFFD'}},
       {"99.999.999.999,99",
@@ -247,9 +256,16 @@ TEST(FontFileMetrics, GivesTheGlyphsOfTheDrawnCharacters) {
       {longest_name, std::vector<char32_t>(60, U'W')},
   };
   for (const Case& c : cases) {
-    std::vector<std::uint16_t> expected;
-    for (const char32_t d : c.drawn) expected.push_back(face.font.GlyphFor(d));
-    EXPECT_EQ(metrics.Glyphs(c.text), expected) << c.text;
+    std::vector<report::Glyph> expected;
+    for (const char32_t d : c.drawn)
+      expected.push_back({face.font.GlyphFor(d), d, report::Tenths(metrics.Advance(d))});
+    const std::vector<report::Glyph> glyphs = metrics.Glyphs(c.text);
+    EXPECT_EQ(glyphs, expected) << c.text;
+    // The advances add up to the width the layout gives the text: the last
+    // glyph ends where the run does.
+    double advances = 0;
+    for (const report::Glyph& g : glyphs) advances += g.advance.value();
+    EXPECT_NEAR(advances, metrics.Width(c.text).value(), 1e-9) << c.text;
   }
   EXPECT_EQ(face.Glyph(U'日'), 0);
   // The fixed engine of the layout tests has no font file and no glyphs.
