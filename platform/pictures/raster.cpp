@@ -1,9 +1,16 @@
 #include "platform/pictures/raster.h"
 
+#include <algorithm>
+#include <csetjmp>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "encoding/little_endian.h"
+#include "platform/pictures/jpeg_library.h"
+// clang-format off
+#include <jerror.h>
+// clang-format on
 #include "platform/pictures/pixbuf_library.h"
 
 namespace platform {
@@ -115,11 +122,186 @@ report::RgbaImage ToRgba(GdkPixbuf* pixbuf) {
   return image;
 }
 
+// libjpeg's way out of an error is a long jump back into ReadJpeg; its
+// warnings (data after the picture, a marker out of place) are not fatal,
+// as they are not for gdk-pixbuf, and are not printed.
+struct JpegErrors {
+  jpeg_error_mgr manager;
+  std::jmp_buf back;
+  bool cut_short = false;
+};
+
+// The bytes are all there is. Past them the reader finds the picture's end
+// marker, as libjpeg's own file reader gives it: a file that lacks only
+// that marker reads whole. One whose data stops before its last row makes
+// the reader run into that marker, which libjpeg says with a warning: such
+// a picture is refused, where libjpeg would make up its missing rows.
+struct JpegSource {
+  jpeg_source_mgr manager;
+  bool ended = false;
+};
+
+constexpr JOCTET kEndOfPicture[] = {0xFF, JPEG_EOI};
+
+[[noreturn]] void JpegFailed(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->back, 1);
+}
+
+void JpegQuiet(j_common_ptr) {}
+
+void JpegMessage(j_common_ptr info, int level) {
+  auto& errors = *reinterpret_cast<JpegErrors*>(info->err);
+  const auto& source =
+      *reinterpret_cast<JpegSource*>(reinterpret_cast<j_decompress_ptr>(info)->src);
+  if (level < 0 && errors.manager.msg_code == JWRN_HIT_MARKER && source.ended)
+    errors.cut_short = true;
+}
+
+void JpegStart(j_decompress_ptr) {}
+boolean JpegRefill(j_decompress_ptr info) {
+  auto& source = *reinterpret_cast<JpegSource*>(info->src);
+  source.ended = true;
+  source.manager.next_input_byte = kEndOfPicture;
+  source.manager.bytes_in_buffer = sizeof(kEndOfPicture);
+  return TRUE;
+}
+void JpegSkip(j_decompress_ptr info, long count) {
+  jpeg_source_mgr& source = *info->src;
+  while (count > static_cast<long>(source.bytes_in_buffer)) {
+    count -= static_cast<long>(source.bytes_in_buffer);
+    JpegRefill(info);
+  }
+  if (count <= 0) return;
+  source.next_input_byte += count;
+  source.bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+void JpegEnd(j_decompress_ptr) {}
+
+// libjpeg's state for one picture, destroyed on every way out.
+struct JpegDecoder {
+  jpeg_decompress_struct info{};
+  JpegErrors errors{};
+  JpegSource source{};
+  bool created = false;
+  ~JpegDecoder() {
+    if (created) Jpeg().jpeg_destroy_decompress(&info);
+  }
+};
+
+// The rows libjpeg gives, in its colour space, as 0xAARRGGBB: grey and RGB
+// as they are, CMYK as gdk-pixbuf converts it (Adobe's files store the inks
+// inverted).
+void PutRow(const jpeg_decompress_struct& info, const JSAMPLE* row, std::uint32_t* out) {
+  for (JDIMENSION x = 0; x < info.output_width; ++x) {
+    std::uint32_t r = 0, g = 0, b = 0;
+    switch (info.out_color_space) {
+      case JCS_GRAYSCALE:
+        r = g = b = row[x];
+        break;
+      case JCS_CMYK: {
+        const JSAMPLE* p = row + 4 * x;
+        const std::uint32_t k = p[3];
+        if (info.saw_Adobe_marker) {
+          r = k * p[0] / 255;
+          g = k * p[1] / 255;
+          b = k * p[2] / 255;
+        } else {
+          r = (255 - k) * (255 - p[0]) / 255;
+          g = (255 - k) * (255 - p[1]) / 255;
+          b = (255 - k) * (255 - p[2]) / 255;
+        }
+        break;
+      }
+      default: {
+        const JSAMPLE* p = row + 3 * x;
+        r = p[0];
+        g = p[1];
+        b = p[2];
+      }
+    }
+    out[x] = 0xFF000000u | r << 16 | g << 8 | b;
+  }
+}
+
+// The one frame a long jump returns to: nothing in it that a destructor
+// must end lives past the jump.
+enum class JpegRead { kRead, kRefused, kArithmetic };
+
+JpegRead ReadJpeg(std::string_view bytes, JpegDecoder& decoder, report::RgbaImage& image,
+                  std::vector<JSAMPLE>& row) {
+  jpeg_decompress_struct& info = decoder.info;
+  if (setjmp(decoder.errors.back)) return JpegRead::kRefused;
+  Jpeg().jpeg_CreateDecompress(&info, JPEG_LIB_VERSION, sizeof(info));
+  decoder.created = true;
+  jpeg_source_mgr& source = decoder.source.manager;
+  source.next_input_byte = reinterpret_cast<const JOCTET*>(bytes.data());
+  source.bytes_in_buffer = bytes.size();
+  source.init_source = JpegStart;
+  source.fill_input_buffer = JpegRefill;
+  source.skip_input_data = JpegSkip;
+  source.resync_to_restart = Jpeg().jpeg_resync_to_restart;
+  source.term_source = JpegEnd;
+  info.src = &source;
+  if (Jpeg().jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return JpegRead::kRefused;
+  if (!Fits(info.image_width, info.image_height)) return JpegRead::kRefused;
+  // libjpeg's arithmetic decoder reads past a cut without a word: such a
+  // rare file is left to gdk-pixbuf, as before.
+  if (info.arith_code) return JpegRead::kArithmetic;
+  if (info.jpeg_color_space != JCS_GRAYSCALE && info.jpeg_color_space != JCS_YCbCr &&
+      info.jpeg_color_space != JCS_RGB && info.jpeg_color_space != JCS_CMYK &&
+      info.jpeg_color_space != JCS_YCCK) {
+    return JpegRead::kRefused;
+  }
+  // gdk-pixbuf reads a progressive picture scan by scan without smoothing
+  // the blocks in between; its last scan is the whole picture.
+  info.do_block_smoothing = FALSE;
+  if (!Jpeg().jpeg_start_decompress(&info)) return JpegRead::kRefused;
+  image.width = static_cast<int>(info.output_width);
+  image.height = static_cast<int>(info.output_height);
+  image.pixels.resize(static_cast<std::size_t>(info.output_width) * info.output_height);
+  row.resize(static_cast<std::size_t>(info.output_width) * info.output_components);
+  while (info.output_scanline < info.output_height) {
+    JSAMPLE* rows[] = {row.data()};
+    const JDIMENSION y = info.output_scanline;
+    if (Jpeg().jpeg_read_scanlines(&info, rows, 1) != 1) return JpegRead::kRefused;
+    PutRow(info, row.data(), image.pixels.data() + static_cast<std::size_t>(y) * info.output_width);
+  }
+  // What follows the last row is read as gdk-pixbuf reads it: an error
+  // there fails the picture.
+  Jpeg().jpeg_finish_decompress(&info);
+  return decoder.errors.cut_short ? JpegRead::kRefused : JpegRead::kRead;
+}
+
+// Empty when refused; a JPEG file that gdk-pixbuf is to read holds no
+// picture of its own here.
+std::optional<std::optional<report::RgbaImage>> DecodeJpeg(std::string_view bytes) {
+  JpegDecoder decoder;
+  jpeg_decompress_struct& info = decoder.info;
+  info.err = Jpeg().jpeg_std_error(&decoder.errors.manager);
+  decoder.errors.manager.error_exit = JpegFailed;
+  decoder.errors.manager.output_message = JpegQuiet;
+  decoder.errors.manager.emit_message = JpegMessage;
+  report::RgbaImage image{.width = 0, .height = 0, .pixels = {}};
+  std::vector<JSAMPLE> row;
+  switch (ReadJpeg(bytes, decoder, image, row)) {
+    case JpegRead::kRead:
+      return std::optional(std::move(image));
+    case JpegRead::kRefused:
+      return std::optional<report::RgbaImage>();
+    case JpegRead::kArithmetic:
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<report::RgbaImage> DecodeRaster(std::string_view bytes, std::string_view extension) {
   const char* type = LoaderFor(extension);
   if (!type || bytes.empty() || !PlausibleHeader(bytes, type)) return std::nullopt;
+  if (std::string_view(type) == "jpeg") {
+    if (auto read = DecodeJpeg(bytes)) return *read;
+  }
   static const bool quiet = [] {
     for (const char* domain : {"GdkPixbuf", "GdkPixbuf-Loader"})
       Pixbuf().g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_MASK), Quiet, nullptr);

@@ -305,16 +305,19 @@ TEST_F(DanfePrintTest, LogoFromTheProgramsFolder) {
 }
 
 // The print client and the picture decoders are opened when a run first
-// needs them: a run that writes a PDF without a logo opens neither, and
-// one that cannot open what it needs says which library, prints nothing
-// and fails. Broken copies of both stand in the loader's path.
+// needs them: a run that writes a PDF without a logo opens none, and one
+// that cannot open what it needs says which library, prints nothing and
+// fails. Broken copies of them stand in the loader's path.
 TEST_F(DanfePrintTest, LibrariesAreOpenedWhenARunNeedsThem) {
   const fs::path program = dir_.path() / "danfe";
   fs::copy_file(DanfeBinary(), program);
   dir_.Write("logo.gif", BlackGif());
+  QImage black(40, 20, QImage::Format_RGB32);
+  black.fill(QColor(0, 0, 0));
+  ASSERT_TRUE(black.save(QString::fromStdString((dir_.path() / "logo.jpg").string()), "JPEG"));
   const fs::path broken = dir_.path() / "broken";
   fs::create_directory(broken);
-  for (const char* library : {"libcups.so.2", "libgdk_pixbuf-2.0.so.0"})
+  for (const char* library : {"libcups.so.2", "libgdk_pixbuf-2.0.so.0", "libjpeg.so.62"})
     dir_.Write("broken/" + std::string(library), "");
   const auto not_loaded = [&](const std::string& library) {
     return "Danfe: Não foi possível carregar a biblioteca \"" + library +
@@ -331,6 +334,8 @@ TEST_F(DanfePrintTest, LibrariesAreOpenedWhenARunNeedsThem) {
   const Case cases[] = {
       {to_file, "", 0, ""},
       {to_file, "logo.gif", 1, not_loaded("libgdk_pixbuf-2.0.so.0")},
+      // A JPEG logo needs libjpeg alone.
+      {to_file, "logo.jpg", 1, not_loaded("libjpeg.so.62")},
       {"Exportar=S\n", "", 1, not_loaded("libcups.so.2")},
       {"Exportar=S\n", "logo.gif", 1, not_loaded("libgdk_pixbuf-2.0.so.0")},
   };

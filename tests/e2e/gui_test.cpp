@@ -386,8 +386,12 @@ TEST_F(GuiTest, TheChoicesOfTheDialogReachTheJob) {
   EXPECT_EQ(request.copies, 2);
   // The program cuts the range (app/output_step.cpp): one sheet goes.
   platform::PrintDocument(printers.server, Pages(1), request);
-  EXPECT_EQ(cups->Pdfs("Default").size(), 1u);
-  EXPECT_EQ(cups->LastJobAttribute("job-name"), "DANFE");
+  const auto pdfs = cups->Pdfs("Default");
+  ASSERT_EQ(pdfs.size(), 1u);
+  // The queue names the file after the job. (The job's name is one of the
+  // values the server shows to its owner only, which a later request does
+  // not always prove to be.)
+  EXPECT_EQ(pdfs.front().filename().string().substr(0, 5), "DANFE");
   EXPECT_EQ(cups->LastJobAttribute("copies"), "2");
   EXPECT_EQ(cups->LastJobAttribute("multiple-document-handling"),
             "separate-documents-uncollated-copies");
