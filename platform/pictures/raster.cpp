@@ -1,5 +1,7 @@
 #include "platform/pictures/raster.h"
 
+#include <jerror.h>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdint>
@@ -8,9 +10,6 @@
 
 #include "encoding/little_endian.h"
 #include "platform/pictures/jpeg_library.h"
-// clang-format off
-#include <jerror.h>
-// clang-format on
 #include "platform/pictures/pixbuf_library.h"
 
 namespace platform {
@@ -147,8 +146,6 @@ constexpr JOCTET kEndOfPicture[] = {0xFF, JPEG_EOI};
   std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->back, 1);
 }
 
-void JpegQuiet(j_common_ptr) {}
-
 void JpegMessage(j_common_ptr info, int level) {
   auto& errors = *reinterpret_cast<JpegErrors*>(info->err);
   const auto& source =
@@ -223,10 +220,10 @@ void PutRow(const jpeg_decompress_struct& info, const JSAMPLE* row, std::uint32_
   }
 }
 
-// The one frame a long jump returns to: nothing in it that a destructor
-// must end lives past the jump.
 enum class JpegRead { kRead, kRefused, kArithmetic };
 
+// The one frame a long jump returns to: nothing in it that a destructor
+// must end lives past the jump.
 JpegRead ReadJpeg(std::string_view bytes, JpegDecoder& decoder, report::RgbaImage& image,
                   std::vector<JSAMPLE>& row) {
   jpeg_decompress_struct& info = decoder.info;
@@ -272,26 +269,15 @@ JpegRead ReadJpeg(std::string_view bytes, JpegDecoder& decoder, report::RgbaImag
   return decoder.errors.cut_short ? JpegRead::kRefused : JpegRead::kRead;
 }
 
-// Empty when refused; a JPEG file that gdk-pixbuf is to read holds no
-// picture of its own here.
-std::optional<std::optional<report::RgbaImage>> DecodeJpeg(std::string_view bytes) {
+// The picture in `image` when read; a file with arithmetic coding is left
+// to gdk-pixbuf.
+JpegRead DecodeJpeg(std::string_view bytes, report::RgbaImage& image) {
   JpegDecoder decoder;
-  jpeg_decompress_struct& info = decoder.info;
-  info.err = Jpeg().jpeg_std_error(&decoder.errors.manager);
+  decoder.info.err = Jpeg().jpeg_std_error(&decoder.errors.manager);
   decoder.errors.manager.error_exit = JpegFailed;
-  decoder.errors.manager.output_message = JpegQuiet;
   decoder.errors.manager.emit_message = JpegMessage;
-  report::RgbaImage image{.width = 0, .height = 0, .pixels = {}};
   std::vector<JSAMPLE> row;
-  switch (ReadJpeg(bytes, decoder, image, row)) {
-    case JpegRead::kRead:
-      return std::optional(std::move(image));
-    case JpegRead::kRefused:
-      return std::optional<report::RgbaImage>();
-    case JpegRead::kArithmetic:
-      break;
-  }
-  return std::nullopt;
+  return ReadJpeg(bytes, decoder, image, row);
 }
 
 }  // namespace
@@ -300,7 +286,15 @@ std::optional<report::RgbaImage> DecodeRaster(std::string_view bytes, std::strin
   const char* type = LoaderFor(extension);
   if (!type || bytes.empty() || !PlausibleHeader(bytes, type)) return std::nullopt;
   if (std::string_view(type) == "jpeg") {
-    if (auto read = DecodeJpeg(bytes)) return *read;
+    report::RgbaImage image{.width = 0, .height = 0, .pixels = {}};
+    switch (DecodeJpeg(bytes, image)) {
+      case JpegRead::kRead:
+        return image;
+      case JpegRead::kRefused:
+        return std::nullopt;
+      case JpegRead::kArithmetic:
+        break;
+    }
   }
   static const bool quiet = [] {
     for (const char* domain : {"GdkPixbuf", "GdkPixbuf-Loader"})

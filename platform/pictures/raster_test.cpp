@@ -3,15 +3,12 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
-// jpeglib.h uses size_t and FILE without declaring them.
-// clang-format off
-#include <jpeglib.h>
-// clang-format on
+
+#include "platform/pictures/jpeg_library.h"
 
 namespace platform {
 namespace {
