@@ -48,7 +48,7 @@ struct PrintJob {
 // driverless printers found on the network. Requests are answered as
 // libcups answers them, authenticating without a password where it can;
 // the print server asking for one fails the print. Failures are PrintError
-// (platform/print/print_server.h).
+// (below).
 class PrintServer {
  public:
   // Connects and awaits one short answer, so that a server that takes
